@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the page into ui/dist (which the C++ build embeds) when its sources changed.
+set -euo pipefail
+cd "$(dirname "$0")/../ui"
+[ -f package.json ] || exit 0
+stamp=dist/.orvane-build
+if [ -f "$stamp" ] && [ -z "$(find src index.html public package.json vite.config.* tsconfig*.json -newer "$stamp" 2>/dev/null | head -1)" ]; then
+  exit 0
+fi
+npm run build
+touch "$stamp"

@@ -1,0 +1,19 @@
+#include <cstdio>
+#include <string_view>
+
+#include "app/config/identity.h"
+#include "app/entry_points.h"
+
+int main(int argc, char** argv) {
+  std::string_view first = argc > 1 ? argv[1] : "";
+  if (first == "--version" || first == "-V") {
+    std::printf("%.*s %.*s\n", static_cast<int>(orvane::config::kProductName.size()),
+                orvane::config::kProductName.data(),
+                static_cast<int>(orvane::config::kVersion.size()), orvane::config::kVersion.data());
+    return 0;
+  }
+  // Subcommands get their own arguments, starting with their name.
+  if (first == "serve") return orvane::run_serve(argc - 1, argv + 1);
+  if (first == "mask") return orvane::run_mask_cli(argc - 1, argv + 1);
+  return orvane::run_window(argc, argv);
+}
