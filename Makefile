@@ -28,3 +28,6 @@ bench: ui
 
 clean:
 	rm -rf build ui/dist
+
+fuzz:
+	@bash scripts/fuzz.sh
