@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the page into ui/dist (which the C++ build embeds) when its sources changed.
 set -euo pipefail
-cd "$(dirname "$0")/../ui"
-[ -f package.json ] || exit 0
+cd "$(dirname "$0")/.."
+[ -f ui/package.json ] || exit 0
+cd ui
 stamp=dist/.orvane-build
 if [ -f "$stamp" ] && [ -z "$(find src index.html public package.json vite.config.* tsconfig*.json -newer "$stamp" 2>/dev/null | head -1)" ]; then
   exit 0
