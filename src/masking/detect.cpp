@@ -1,0 +1,441 @@
+#include "masking/detect.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "masking/regex.h"
+#include "masking/turkish.h"
+
+namespace orvane {
+
+namespace {
+
+// The patterns as written; compiled through `Regex`, which gives \b, \s and $ their
+// Unicode meaning.
+constexpr std::string_view kTckn = R"(\b[1-9][0-9]{10}\b)";
+constexpr std::string_view kIban = R"(\bTR[0-9]{2}(?:[ ]?[0-9A-Z]{4}){5}[ ]?[0-9A-Z]{2}\b)";
+constexpr std::string_view kVkn = R"(\b[0-9]{10}\b)";
+constexpr std::string_view kEmail = R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,})";
+constexpr std::string_view kPhone =
+    R"((?:\+90|0)[ \-.]?\(?[0-9]{3}\)?[ \-.]?[0-9]{3}[ \-.]?[0-9]{2}[ \-.]?[0-9]{2}\b)";
+constexpr std::string_view kEsas = R"(\b(?:19|20)[0-9]{2}\s*/\s*[0-9]{1,6}\b)";
+constexpr std::string_view kYearRange = R"(^(?:19|20)[0-9]{2}\s*/\s*(?:19|20)[0-9]{2}$)";
+constexpr std::string_view kKurum =
+    R"(\b[A-ZÇĞİÖŞÜ][\p{Ll}\p{Lu}]*(?:\s+[A-ZÇĞİÖŞÜ][\p{Ll}\p{Lu}]*){0,4}\s+(?:A\.\s?Ş\.?|Ltd\.?\s*Şti\.?|Limited\s+Şirketi|Anonim\s+Şirketi))";
+constexpr std::string_view kAdres =
+    R"(\b\p{L}+\s+(?:Mah\.|Mahallesi|Cad\.|Caddesi|Sok\.|Sokak|Bulvarı|Blv\.)(?:[^\n.]{0,60}?No[:.]?\s*[0-9]+[/\-0-9A-Za-z]*)?)";
+constexpr std::string_view kTitledName =
+    R"((?:Sayın|Av\.|Avukat|Dr\.|Prof\.|Doç\.)\s+([A-ZÇĞİÖŞÜ][\p{Ll}\p{Lu}]+(?:\s+[A-ZÇĞİÖŞÜ][\p{Ll}\p{Lu}]+){0,2}))";
+constexpr std::string_view kCapitalRun =
+    R"(\b[A-ZÇĞİÖŞÜ][\p{Ll}\p{Lu}]+(?:\s+[A-ZÇĞİÖŞÜ][\p{Ll}\p{Lu}]+){1,2}\b)";
+
+constexpr std::array<std::string_view, 133> kStopwordStems = {
+    "asliye",   "hukuk",     "yargıtay",  "danıştay",  "anayasa",     "adliye",    "müdürlük",
+    "savcılık", "cumhuriyet", "başsavcılık", "hakimlik", "noter",     "mahkeme",   "kanun",
+    "madde",    "tebligat",  "tensip",    "duruşma",   "celse",       "dosya",     "ilam",
+    "tedbir",   "ihtar",     "temyiz",    "istinaf",   "itiraz",      "bölge",     "daire",
+    "icra",     "baro",      "davacı",    "davalı",    "vekil",       "müvekkil",  "borçlu",
+    "alacaklı", "sanık",     "katılan",   "müşteki",   "bilirkişi",   "tanık",     "taraf",
+    "talep",    "istem",     "sonuç",     "açıklama",  "dilekçe",     "sözleşme",  "şartname",
+    "teknik",   "rapor",     "evrak",     "yazışma",   "ekler",       "yapım",     "revize",
+    "gereğince", "uyarınca", "imzalı",    "tarihli",   "anonim",      "limited",   "şirket",
+    "inşaat",   "sanayi",    "ticaret",   "holding",   "banka",       "lojistik",  "otomotiv",
+    "tekstil",  "enerji",    "turizm",    "sayın",     "avukat",      "profesör",  "doçent",
+    "türkiye",  "ankara",    "istanbul",  "izmir",     "bursa",       "antalya",   "adana",
+    "konya",    "gaziantep", "kayseri",   "mersin",    "eskişehir",   "samsun",    "trabzon",
+    "diyarbakır", "mahalle", "cadde",     "sokak",     "bulvar",      "apartman",  "esas",
+    "karar",    "dava",      "konu",      "ceza",      "gıda",        "grup",      "bank",
+    "blok",     "kat",       "no",        "av",        "dr",          "sn",        "ek",
+    "il",       "vs",        "ocak",      "şubat",     "mart",        "nisan",     "mayıs",
+    "haziran",  "temmuz",    "ağustos",   "eylül",     "ekim",        "kasım",     "aralık",
+    "pazartesi", "salı",     "çarşamba",  "perşembe",  "cuma",        "cumartesi", "pazar",
+};
+
+// A stem of at least this many characters also matches every word it begins.
+constexpr std::size_t kPrefixStemChars = 5;
+
+std::size_t char_count(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size(); pos += utf8::decode(text, pos).length) ++count;
+  return count;
+}
+
+struct Patterns {
+  Regex tckn{kTckn};
+  Regex iban{kIban};
+  Regex vkn{kVkn};
+  // Searched only from the start of the local part before an `@` (see `find_emails`).
+  Regex email_anchored{kEmail, /*anchored=*/true};
+  Regex phone{kPhone};
+  Regex esas{kEsas};
+  Regex year_range{kYearRange};
+  Regex kurum{kKurum};
+  Regex adres{kAdres};
+  Regex titled_name{kTitledName};
+  Regex capital_run{kCapitalRun};
+
+  std::unordered_set<std::string> stems;         // every stem, folded
+  std::unordered_set<std::string> prefix_stems;  // the stems of five or more characters
+
+  Patterns() {
+    for (std::string_view stem : kStopwordStems) {
+      std::string folded = fold_key(stem);
+      if (char_count(folded) >= kPrefixStemChars) prefix_stems.insert(folded);
+      stems.insert(std::move(folded));
+    }
+  }
+};
+
+const Patterns& patterns() {
+  static std::once_flag once;
+  static const Patterns* instance = nullptr;
+  std::call_once(once, [] { instance = new Patterns(); });
+  return *instance;
+}
+
+bool is_email_local(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '_' || c == '%' || c == '+' || c == '-';
+}
+
+// The leftmost non-overlapping e-mail matches. The local part cannot hold `@`, so a match
+// that contains a given `@` starts at the first position of the local-part run before it
+// (or at the search position), and every later start in that run meets the same `@` and
+// the same remainder: one anchored attempt per `@` decides the whole run. This gives the
+// matches of the unanchored search in time linear in the text.
+template <class Push>
+void find_emails(std::string_view text, MatchData& data, Push&& push) {
+  const Regex& email = patterns().email_anchored;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t at = text.find('@', from);
+    if (at == std::string_view::npos) break;
+    std::size_t start = at;
+    while (start > from && is_email_local(text[start - 1])) --start;
+    if (start < at && email.find(text, start, data)) {
+      const std::size_t end = Regex::group_end(data, 0);
+      push(start, end);
+      from = end;
+    } else {
+      from = at + 1;
+    }
+  }
+}
+
+void push_if(std::vector<Candidate>& out, std::size_t start, std::size_t end, std::uint8_t conf,
+             EntityKind kind) {
+  if (start < end) out.push_back({start, end, conf, kind});
+}
+
+// Rule 11: the runs of two or more non-stopword words inside one capitalised run.
+void push_name_runs(std::string_view text, std::size_t start, std::size_t end,
+                    std::vector<Candidate>& out) {
+  std::size_t run_start = 0;
+  std::size_t run_end = 0;
+  std::size_t run_words = 0;
+  const auto close_run = [&] {
+    if (run_words >= 2) push_if(out, run_start, run_end, confidence::kCapitalRun, EntityKind::Kisi);
+    run_words = 0;
+  };
+  std::size_t pos = start;
+  while (pos < end) {
+    utf8::Char c = utf8::decode(text, pos);
+    if (is_white_space(c.code)) {
+      pos += c.length;
+      continue;
+    }
+    const std::size_t word_start = pos;
+    while (pos < end) {
+      c = utf8::decode(text, pos);
+      if (is_white_space(c.code)) break;
+      pos += c.length;
+    }
+    if (is_stopword(fold_key(text.substr(word_start, pos - word_start)))) {
+      close_run();
+    } else {
+      if (run_words == 0) run_start = word_start;
+      run_end = pos;
+      ++run_words;
+    }
+  }
+  close_run();
+}
+
+}  // namespace
+
+bool is_stopword(std::string_view folded_word) {
+  const Patterns& p = patterns();
+  const std::string word(folded_word);
+  if (p.stems.contains(word)) return true;
+  // Every prefix of five or more characters, ending on a character boundary.
+  std::size_t chars = 0;
+  for (std::size_t pos = 0; pos < word.size();) {
+    pos += utf8::decode(word, pos).length;
+    ++chars;
+    if (chars >= kPrefixStemChars && p.prefix_stems.contains(word.substr(0, pos))) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Dictionary: an Aho–Corasick automaton over the bytes of the distinct folded keys.
+
+struct DictionaryMatcher::Automaton {
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+  struct Node {
+    std::uint32_t first_edge = 0;  // into `edges`, sorted by byte
+    std::uint32_t edge_count = 0;
+    std::uint32_t fail = 0;
+    std::uint32_t key = kNone;     // the key ending here
+    std::uint32_t output = kNone;  // nearest node on the fail chain (self excluded) with a key
+  };
+  struct Edge {
+    unsigned char byte;
+    std::uint32_t target;
+  };
+
+  std::vector<Node> nodes;
+  std::vector<Edge> edges;
+  std::array<std::uint32_t, 256> root_next{};  // dense transitions of the root
+  std::vector<std::string> keys;               // distinct folded keys
+  std::vector<std::size_t> key_step;           // byte length of each key's first character
+  std::vector<std::pair<std::uint32_t, EntityKind>> entries;  // per entry with a key
+
+  std::uint32_t child(std::uint32_t node, unsigned char byte) const {
+    if (node == 0) return root_next[byte];
+    const Node& n = nodes[node];
+    const Edge* begin = edges.data() + n.first_edge;
+    const Edge* end = begin + n.edge_count;
+    if (n.edge_count <= 8) {
+      for (const Edge* e = begin; e != end; ++e) {
+        if (e->byte == byte) return e->target;
+      }
+      return kNone;
+    }
+    const Edge* e = std::lower_bound(begin, end, byte,
+                                     [](const Edge& edge, unsigned char b) { return edge.byte < b; });
+    return (e != end && e->byte == byte) ? e->target : kNone;
+  }
+
+  explicit Automaton(const std::vector<DictEntry>& dictionary) {
+    std::unordered_map<std::string, std::uint32_t> key_ids;
+    for (const DictEntry& entry : dictionary) {
+      std::string key = fold_key(entry.value);
+      if (key.empty()) continue;
+      auto [it, inserted] = key_ids.try_emplace(key, static_cast<std::uint32_t>(keys.size()));
+      if (inserted) {
+        key_step.push_back(utf8::decode(key, 0).length);
+        keys.push_back(std::move(key));
+      }
+      entries.emplace_back(it->second, entry.kind);
+    }
+    build();
+  }
+
+  void build() {
+    // The trie, with children kept in ordered maps while it grows.
+    std::vector<std::map<unsigned char, std::uint32_t>> children(1);
+    std::vector<std::uint32_t> key_at(1, kNone);
+    for (std::uint32_t id = 0; id < keys.size(); ++id) {
+      std::uint32_t node = 0;
+      for (char ch : keys[id]) {
+        const auto byte = static_cast<unsigned char>(ch);
+        auto found = children[node].find(byte);
+        if (found == children[node].end()) {
+          const auto next = static_cast<std::uint32_t>(children.size());
+          children[node].emplace(byte, next);
+          children.emplace_back();
+          key_at.push_back(kNone);
+          node = next;
+        } else {
+          node = found->second;
+        }
+      }
+      key_at[node] = id;
+    }
+    nodes.assign(children.size(), Node{});
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      nodes[i].key = key_at[i];
+      nodes[i].first_edge = static_cast<std::uint32_t>(edges.size());
+      nodes[i].edge_count = static_cast<std::uint32_t>(children[i].size());
+      for (const auto& [byte, target] : children[i]) edges.push_back({byte, target});
+    }
+    root_next.fill(0);
+    for (const auto& [byte, target] : children[0]) root_next[byte] = target;
+    // Fail and output links, breadth first.
+    std::vector<std::uint32_t> queue;
+    queue.reserve(nodes.size());
+    for (const auto& [byte, target] : children[0]) {
+      nodes[target].fail = 0;
+      queue.push_back(target);
+    }
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+      const std::uint32_t node = queue[head];
+      for (const auto& [byte, target] : children[node]) {
+        std::uint32_t f = nodes[node].fail;
+        std::uint32_t next = child(f, byte);
+        while (next == kNone && f != 0) {
+          f = nodes[f].fail;
+          next = child(f, byte);
+        }
+        nodes[target].fail = (next == kNone || next == target) ? 0 : next;
+        const Node& fail_node = nodes[nodes[target].fail];
+        nodes[target].output = fail_node.key != kNone ? nodes[target].fail : fail_node.output;
+        queue.push_back(target);
+      }
+    }
+  }
+
+  // (key id, folded start) of every occurrence of every key, by key, then by start.
+  std::vector<std::pair<std::uint32_t, std::size_t>> occurrences(std::string_view text) const {
+    std::vector<std::pair<std::uint32_t, std::size_t>> hits;
+    std::uint32_t state = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(text[i]);
+      std::uint32_t next = child(state, byte);
+      while (next == kNone) {
+        state = nodes[state].fail;
+        next = child(state, byte);
+      }
+      state = next;
+      std::uint32_t node = nodes[state].key != kNone ? state : nodes[state].output;
+      while (node != kNone) {
+        const std::uint32_t id = nodes[node].key;
+        hits.emplace_back(id, i + 1 - keys[id].size());
+        node = nodes[node].output;
+      }
+    }
+    // Occurrences of one key come out in order of their end, hence of their start.
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return hits;
+  }
+};
+
+DictionaryMatcher::DictionaryMatcher(const std::vector<DictEntry>& dictionary)
+    : automaton_(std::make_unique<Automaton>(dictionary)) {}
+DictionaryMatcher::~DictionaryMatcher() = default;
+DictionaryMatcher::DictionaryMatcher(DictionaryMatcher&&) noexcept = default;
+DictionaryMatcher& DictionaryMatcher::operator=(DictionaryMatcher&&) noexcept = default;
+
+bool DictionaryMatcher::empty() const { return automaton_->entries.empty(); }
+
+void DictionaryMatcher::find(const FoldedText& text, std::vector<Candidate>& out) const {
+  const Automaton& a = *automaton_;
+  if (a.entries.empty()) return;
+  const auto hits = a.occurrences(text.folded());
+  // Per key, the accepted spans, as searching that key alone would find them: each search
+  // resumes one character after the start of the previous occurrence.
+  std::vector<std::vector<Span>> spans(a.keys.size());
+  for (std::size_t i = 0; i < hits.size();) {
+    const std::uint32_t id = hits[i].first;
+    std::size_t resume = 0;
+    for (; i < hits.size() && hits[i].first == id; ++i) {
+      const std::size_t m = hits[i].second;
+      if (m < resume) continue;
+      Span span{};
+      if (text.span_of_occurrence(m, a.keys[id].size(), span)) spans[id].push_back(span);
+      resume = m + a.key_step[id];
+    }
+  }
+  for (const auto& [id, kind] : a.entries) {
+    for (const Span& span : spans[id]) {
+      out.push_back({span.start, span.end, confidence::kDictionary, kind});
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+
+std::vector<Candidate> detect(std::string_view text, const std::vector<DictEntry>& dictionary,
+                              const KindSet& enabled) {
+  if (dictionary.empty()) return detect(text, DictionaryMatcher({}), enabled);
+  return detect(text, DictionaryMatcher(dictionary), enabled);
+}
+
+std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& dictionary,
+                              const KindSet& enabled) {
+  std::vector<Candidate> out;
+  if (text.empty() || enabled.empty()) return out;
+  const Patterns& p = patterns();
+  MatchData data;
+  const auto on = [&](EntityKind kind) { return enabled.contains(kind); };
+
+  // Rule 1: the dictionary. Entries of disabled kinds would be dropped anyway.
+  if (!dictionary.empty()) {
+    const FoldedText folded(text);
+    dictionary.find(folded, out);
+    std::erase_if(out, [&](const Candidate& c) { return !on(c.kind); });
+  }
+
+  // Rules 2 to 9: whole matches, some confirmed.
+  const auto whole = [&](const Regex& re, std::uint8_t conf, EntityKind kind, auto&& confirm) {
+    if (!on(kind)) return;
+    re.for_each(text, data, [&](const MatchData& d) {
+      const std::size_t start = Regex::group_start(d, 0);
+      const std::size_t end = Regex::group_end(d, 0);
+      if (confirm(text.substr(start, end - start))) push_if(out, start, end, conf, kind);
+    });
+  };
+  const auto always = [](std::string_view) { return true; };
+  whole(p.tckn, confidence::kTckn, EntityKind::Tckn, is_valid_tckn);
+  whole(p.iban, confidence::kIban, EntityKind::Vkn, is_valid_tr_iban);
+  whole(p.vkn, confidence::kVkn, EntityKind::Vkn, is_valid_vkn);
+  if (on(EntityKind::Tel)) {
+    find_emails(text, data, [&](std::size_t start, std::size_t end) {
+      push_if(out, start, end, confidence::kEmail, EntityKind::Tel);
+    });
+  }
+  whole(p.phone, confidence::kPhone, EntityKind::Tel, always);
+  MatchData range_data;
+  whole(p.esas, confidence::kEsas, EntityKind::Esas,
+        [&](std::string_view match) { return !p.year_range.matches(match, range_data); });
+  whole(p.kurum, confidence::kKurum, EntityKind::Kurum, always);
+  whole(p.adres, confidence::kAdres, EntityKind::Adres, always);
+
+  if (on(EntityKind::Kisi)) {
+    // Rule 10: the name after a title, without the title.
+    p.titled_name.for_each(text, data, [&](const MatchData& d) {
+      const std::size_t start = Regex::group_start(d, 1);
+      if (start == Regex::npos) return;
+      push_if(out, start, Regex::group_end(d, 1), confidence::kTitledName, EntityKind::Kisi);
+    });
+    // Rule 11: capitalised runs split at stopwords.
+    p.capital_run.for_each(text, data, [&](const MatchData& d) {
+      push_name_runs(text, Regex::group_start(d, 0), Regex::group_end(d, 0), out);
+    });
+  }
+  return resolve_overlaps(std::move(out));
+}
+
+std::vector<Candidate> resolve_overlaps(std::vector<Candidate> candidates) {
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) {
+                     if (a.confidence != b.confidence) return a.confidence > b.confidence;
+                     const std::size_t la = a.end - a.start;
+                     const std::size_t lb = b.end - b.start;
+                     if (la != lb) return la > lb;
+                     return a.start < b.start;
+                   });
+  // Kept spans never overlap one another, so ordered by start they are also ordered by
+  // end, and only the neighbours of a new span can overlap it.
+  std::map<std::size_t, const Candidate*> kept;
+  for (const Candidate& c : candidates) {
+    auto next = kept.lower_bound(c.start);
+    if (next != kept.end() && next->second->start < c.end) continue;
+    if (next != kept.begin() && std::prev(next)->second->end > c.start) continue;
+    kept.emplace(c.start, &c);
+  }
+  std::vector<Candidate> result;
+  result.reserve(kept.size());
+  for (const auto& [start, c] : kept) result.push_back(*c);
+  return result;
+}
+
+}  // namespace orvane

@@ -1,0 +1,158 @@
+#include "masking/engine.h"
+
+#include <limits>
+#include <mutex>
+
+#include "masking/regex.h"
+#include "masking/turkish.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr std::string_view kToken = R"(\[[A-ZÇĞİÖŞÜ]+_[0-9]+\])";
+
+const Regex& token_pattern() {
+  static std::once_flag once;
+  static const Regex* instance = nullptr;
+  std::call_once(once, [] { instance = new Regex(kToken); });
+  return *instance;
+}
+
+}  // namespace
+
+std::string make_token(EntityKind kind, std::uint32_t number) {
+  std::string token = "[";
+  token += token_label(kind);
+  token += '_';
+  token += std::to_string(number);
+  token += ']';
+  return token;
+}
+
+std::optional<std::uint32_t> token_number(std::string_view token) {
+  while (!token.empty() && token.front() == '[') token.remove_prefix(1);
+  while (!token.empty() && token.back() == ']') token.remove_suffix(1);
+  const std::size_t underscore = token.rfind('_');
+  if (underscore == std::string_view::npos) return std::nullopt;
+  std::string_view number = token.substr(underscore + 1);
+  if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+  if (number.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char ch : number) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(ch - '0');
+    if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+MappingTable MappingTable::from_entries(std::vector<MaskEntry> entries) {
+  MappingTable table;
+  table.entries_.reserve(entries.size());
+  for (MaskEntry& entry : entries) {
+    if (auto n = token_number(entry.token)) {
+      std::uint32_t& counter = table.counters_[entry.kind];
+      counter = std::max(counter, *n);
+    }
+    table.insert(std::move(entry));
+  }
+  return table;
+}
+
+void MappingTable::insert(MaskEntry entry) {
+  const std::size_t position = entries_.size();
+  key_index_[fold_key(entry.real)] = position;
+  token_index_[entry.token] = position;
+  entries_.push_back(std::move(entry));
+}
+
+std::optional<std::string_view> MappingTable::real_for_token(std::string_view token) const {
+  const auto found = token_index_.find(std::string(token));
+  if (found == token_index_.end()) return std::nullopt;
+  return std::string_view(entries_[found->second].real);
+}
+
+const MaskEntry* MappingTable::find_by_key(const std::string& key) const {
+  const auto found = key_index_.find(key);
+  return found == key_index_.end() ? nullptr : &entries_[found->second];
+}
+
+std::uint32_t MappingTable::counter(EntityKind kind) const {
+  const auto found = counters_.find(kind);
+  return found == counters_.end() ? 0 : found->second;
+}
+
+MaskingEngine::MaskingEngine(std::vector<DictEntry> dictionary, KindSet enabled_kinds, bool enabled)
+    : dictionary_(std::move(dictionary)),
+      enabled_kinds_(std::move(enabled_kinds)),
+      enabled_(enabled),
+      matcher_(enabled ? dictionary_ : std::vector<DictEntry>{}) {}
+
+std::vector<Candidate> MaskingEngine::detect(std::string_view text) const {
+  if (!enabled_) return {};
+  return orvane::detect(text, matcher_, enabled_kinds_);
+}
+
+MaskOutcome MaskingEngine::mask(std::string_view text, MappingTable& table) const {
+  std::vector<Candidate> spans;
+  return mask(text, table, spans);
+}
+
+MaskOutcome MaskingEngine::mask(std::string_view text, MappingTable& table,
+                                std::vector<Candidate>& spans) const {
+  if (!enabled_) {
+    spans.clear();
+    return {std::string(text), {}, 0};
+  }
+  spans = detect(text);
+  return replace(text, spans, table);
+}
+
+MaskOutcome MaskingEngine::replace(std::string_view text, const std::vector<Candidate>& spans,
+                                   MappingTable& table) {
+  MaskOutcome outcome;
+  outcome.masked.reserve(text.size());
+  std::size_t last = 0;
+  for (const Candidate& c : spans) {
+    outcome.masked.append(text.substr(last, c.start - last));
+    last = c.end;
+    const std::string_view real = text.substr(c.start, c.end - c.start);
+    const std::string key = fold_key(real);
+    if (const MaskEntry* existing = table.find_by_key(key)) {
+      // A value already in the table keeps its token, whatever kind it is found as now.
+      outcome.masked.append(existing->token);
+      continue;
+    }
+    std::uint32_t& counter = table.counters_[c.kind];
+    ++counter;
+    MaskEntry entry{make_token(c.kind, counter), std::string(real), c.kind,
+                    std::string(display_label(c.kind))};
+    outcome.masked.append(entry.token);
+    outcome.entries.push_back(entry);
+    table.insert(std::move(entry));
+  }
+  outcome.masked.append(text.substr(last));
+  outcome.replaced = spans.size();
+  return outcome;
+}
+
+std::string MaskingEngine::unmask(std::string_view text, const MappingTable& table) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t last = 0;
+  MatchData data;
+  token_pattern().for_each(text, data, [&](const MatchData& d) {
+    const std::size_t start = Regex::group_start(d, 0);
+    const std::size_t end = Regex::group_end(d, 0);
+    const auto real = table.real_for_token(text.substr(start, end - start));
+    if (!real) return;
+    out.append(text.substr(last, start - last));
+    out.append(*real);
+    last = end;
+  });
+  out.append(text.substr(last));
+  return out;
+}
+
+}  // namespace orvane

@@ -1,0 +1,101 @@
+// The masking engine: replaces every detected span by a token such as `[KİŞİ_1]` and
+// keeps the token-to-value pairs in the conversation's mapping table, so that the same
+// value (compared by `fold_key`) gets the same token throughout a conversation and
+// tokens can be turned back into the real values. Nothing here fails.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "masking/detect.h"
+#include "masking/kinds.h"
+
+namespace orvane {
+
+// One row of a mapping table. JSON keys, in order: token, real, kind, kindLabel.
+struct MaskEntry {
+  std::string token;
+  std::string real;
+  EntityKind kind = EntityKind::Kisi;
+  std::string kind_label;
+  friend bool operator==(const MaskEntry&, const MaskEntry&) = default;
+};
+
+// "[" + token label + "_" + n + "]".
+std::string make_token(EntityKind kind, std::uint32_t number);
+
+// The number after the last `_` of a token (leading `[` and trailing `]` ignored): an
+// optional `+`, then ASCII digits, fitting in 32 bits; none otherwise.
+std::optional<std::uint32_t> token_number(std::string_view token);
+
+class MappingTable {
+ public:
+  MappingTable() = default;
+
+  // Indexes the entries in order and sets each kind's counter to its highest number.
+  static MappingTable from_entries(std::vector<MaskEntry> entries);
+
+  // Appends and indexes the entry (a later entry with the same key or token takes the
+  // index over). Counters are not touched.
+  void insert(MaskEntry entry);
+
+  // The real value of an issued token (exact text); a view into the table.
+  std::optional<std::string_view> real_for_token(std::string_view token) const;
+  // The entry holding a folded key, if any.
+  const MaskEntry* find_by_key(const std::string& key) const;
+
+  const std::vector<MaskEntry>& entries() const { return entries_; }
+  // The highest token number in use for the kind (0 when none).
+  std::uint32_t counter(EntityKind kind) const;
+  const std::unordered_map<EntityKind, std::uint32_t>& counters() const { return counters_; }
+
+ private:
+  friend class MaskingEngine;
+  std::vector<MaskEntry> entries_;
+  std::unordered_map<std::string, std::size_t> key_index_;
+  std::unordered_map<std::string, std::size_t> token_index_;
+  std::unordered_map<EntityKind, std::uint32_t> counters_;
+};
+
+struct MaskOutcome {
+  std::string masked;
+  std::vector<MaskEntry> entries;  // only those created by this call, in creation order
+  std::size_t replaced = 0;        // spans replaced, reused tokens included
+};
+
+class MaskingEngine {
+ public:
+  MaskingEngine(std::vector<DictEntry> dictionary, KindSet enabled_kinds, bool enabled);
+
+  const std::vector<DictEntry>& dictionary() const { return dictionary_; }
+  const KindSet& enabled_kinds() const { return enabled_kinds_; }
+  bool enabled() const { return enabled_; }
+
+  // The final candidates for a text (empty when the master switch is off).
+  std::vector<Candidate> detect(std::string_view text) const;
+
+  MaskOutcome mask(std::string_view text, MappingTable& table) const;
+  // `mask` with the final candidates handed back too (the command-line masker shows them).
+  MaskOutcome mask(std::string_view text, MappingTable& table,
+                   std::vector<Candidate>& spans) const;
+
+  // Replaces every issued token of the table in the text by its real value; any other
+  // token-shaped text stays as written.
+  static std::string unmask(std::string_view text, const MappingTable& table);
+
+ private:
+  static MaskOutcome replace(std::string_view text, const std::vector<Candidate>& spans,
+                             MappingTable& table);
+
+  std::vector<DictEntry> dictionary_;
+  KindSet enabled_kinds_;
+  bool enabled_;
+  DictionaryMatcher matcher_;
+};
+
+}  // namespace orvane

@@ -1,0 +1,78 @@
+#include "masking/folded.h"
+
+#include <algorithm>
+
+#include "masking/turkish.h"
+
+namespace orvane {
+
+FoldedText::FoldedText(std::string_view input) : input_(input) {
+  folded_.reserve(input.size());
+  map_.reserve(input.size());
+  std::size_t pos = 0;
+  while (pos < input.size()) {
+    const std::size_t start = pos;
+    const utf8::Char c = utf8::decode(input, pos);
+    const std::size_t folded_start = folded_.size();
+    if (is_white_space(c.code)) {
+      pos += c.length;
+      while (pos < input.size()) {
+        const utf8::Char next = utf8::decode(input, pos);
+        if (!is_white_space(next.code)) break;
+        pos += next.length;
+      }
+      folded_.push_back(' ');
+    } else {
+      append_folded(folded_, input, c, pos);
+      pos += c.length;
+    }
+    map_.push_back({folded_start, start, pos});
+  }
+}
+
+bool FoldedText::span_of_occurrence(std::size_t folded_start, std::size_t length,
+                                    Span& out) const {
+  const auto by_folded = [](const OffsetMapEntry& e, std::size_t value) {
+    return e.folded_start < value;
+  };
+  const auto first = std::lower_bound(map_.begin(), map_.end(), folded_start, by_folded);
+  // An occurrence that begins inside the fold of one character is no hit.
+  if (first == map_.end() || first->folded_start != folded_start) return false;
+  const std::size_t folded_end = folded_start + length;
+  const auto after = std::lower_bound(first, map_.end(), folded_end, by_folded);
+  const Span span{first->input_start, std::prev(after)->input_end};
+  if (!is_boundary_at(input_, span.start, BoundarySide::Before) ||
+      !is_boundary_at(input_, span.end, BoundarySide::After)) {
+    return false;
+  }
+  out = span;
+  return true;
+}
+
+std::vector<Span> FoldedText::find_all(std::string_view needle) const {
+  std::vector<Span> spans;
+  if (needle.empty()) return spans;
+  const std::size_t step = utf8::decode(needle, 0).length;
+  std::size_t p = 0;
+  while (p < folded_.size()) {
+    const std::size_t m = folded_.find(needle, p);
+    if (m == std::string::npos) break;
+    Span span{};
+    if (span_of_occurrence(m, needle.size(), span)) spans.push_back(span);
+    p = m + step;
+  }
+  return spans;
+}
+
+bool FoldedText::is_boundary_at(std::string_view text, std::size_t pos, BoundarySide side) {
+  if (side == BoundarySide::Before) {
+    if (pos == 0) return true;
+    if (pos > text.size()) return false;
+    const std::size_t start = utf8::previous_start(text, pos);
+    return !is_alphanumeric(utf8::decode(text, start).code);
+  }
+  if (pos >= text.size()) return pos == text.size();
+  return !is_alphanumeric(utf8::decode(text, pos).code);
+}
+
+}  // namespace orvane

@@ -1,0 +1,21 @@
+// JSON forms of the masking types, kept apart from the engine so that the engine builds
+// without the argument layer.
+#pragma once
+
+#include "core/args.h"
+#include "core/json.h"
+#include "masking/engine.h"
+#include "masking/kinds.h"
+
+namespace orvane {
+
+// A kind is written as its rule id.
+void to_json(Json& json, const EntityKind& kind);
+// {"token", "real", "kind", "kindLabel"}, in this order.
+void to_json(Json& json, const MaskEntry& entry);
+
+// Reads a kind: a string equal to a rule id, or an object whose only key is a rule id.
+// Anything else gives a reason text listing the seven rule ids.
+Decoded<EntityKind> entity_kind_from_json(const Json& json);
+
+}  // namespace orvane

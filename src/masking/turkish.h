@@ -1,0 +1,66 @@
+// Turkish text primitives: case folding, comparison keys, digit extraction and the
+// checksum validators of the three Turkish identifiers.
+//
+// Contract: every function is pure and reentrant and never fails. Invalid input yields
+// false, none or an empty result. Text is UTF-8; a byte that does not start a well-formed
+// UTF-8 sequence is treated as a character of its own that is neither whitespace nor
+// alphanumeric and that folds to itself, so no byte sequence can make these functions
+// crash or read out of bounds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+// Turkish-aware lowercase: `I` to `ı`, `İ` to `i`, every other character its default
+// (context-free, single code point) Unicode lowercase mapping.
+std::string tr_lower(std::string_view text);
+
+// The comparison key of a value: `tr_lower`, split at whitespace, empty pieces dropped,
+// joined with single spaces. Whitespace only gives the empty key.
+std::string fold_key(std::string_view text);
+
+// The values of the text's characters when every one is an ASCII digit; none otherwise.
+// The empty text gives an empty list.
+std::optional<std::vector<std::uint32_t>> digits(std::string_view text);
+
+// T.C. kimlik numarası: 11 digits, the first not 0, two check digits.
+bool is_valid_tckn(std::string_view text);
+// Vergi kimlik numarası: 10 digits, the last a check digit.
+bool is_valid_vkn(std::string_view text);
+// Turkish IBAN (whitespace anywhere ignored): "TR", 26 ASCII letters or digits, MOD 97-10.
+bool is_valid_tr_iban(std::string_view text);
+
+namespace utf8 {
+
+// One decoded character: its code point and its length in bytes (1 to 4). A malformed
+// byte decodes as `kInvalid` with length 1.
+struct Char {
+  char32_t code;
+  std::size_t length;
+};
+inline constexpr char32_t kInvalid = 0xFFFFFFFF;
+
+// Decodes the character starting at `pos` (pos < text.size()).
+Char decode(std::string_view text, std::size_t pos);
+// The start of the character that ends at `pos` (0 < pos <= text.size()).
+std::size_t previous_start(std::string_view text, std::size_t pos);
+// Appends the UTF-8 encoding of a valid code point.
+void append(std::string& out, char32_t code);
+// True when `pos` is 0, the text length, or the start of a character as `decode` walks.
+bool is_char_boundary(std::string_view text, std::size_t pos);
+
+}  // namespace utf8
+
+// Unicode character data as folding and the whole-word test use it.
+bool is_white_space(char32_t code);    // the White_Space property
+bool is_alphanumeric(char32_t code);   // Alphabetic, or general category Nd, Nl, No
+// Appends the Turkish fold of one decoded character (the bytes as written when invalid).
+void append_folded(std::string& out, std::string_view text, utf8::Char c, std::size_t pos);
+
+}  // namespace orvane
