@@ -1,0 +1,35 @@
+import { useEffect, useMemo } from 'preact/hooks';
+import { invoke as defaultInvoke, type Invoke } from '../bridge';
+import { ChatController } from '../chat/controller';
+import { Workspace } from '../chat/Workspace';
+import { VaultController } from '../vault/controller';
+import { VaultScreens } from '../vault/VaultScreens';
+import { AppContext, type AppServices } from './context';
+import { useExtensions } from './mounts';
+import { useStore } from './store';
+
+/** The page's root: the vault stage machine, and the workspace once the vault is open. */
+export function App({ invoke = defaultInvoke }: { invoke?: Invoke }) {
+  const services = useMemo<AppServices>(
+    () => ({ invoke, vault: new VaultController(invoke), chat: new ChatController(invoke) }),
+    [invoke],
+  );
+  const extensions = useExtensions(services);
+  const vault = useStore(services.vault);
+
+  useEffect(() => {
+    void services.vault.refresh();
+  }, [services]);
+
+  const ready = vault.stage === 'ready';
+  useEffect(() => {
+    if (ready) services.chat.vaultOpened();
+    else services.chat.vaultClosed();
+  }, [ready, services]);
+
+  return (
+    <AppContext.Provider value={{ ...services, extensions }}>
+      {ready ? <Workspace /> : <VaultScreens />}
+    </AppContext.Provider>
+  );
+}

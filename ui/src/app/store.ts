@@ -1,0 +1,33 @@
+// A small observable state holder for the page's controllers. Controllers are plain classes
+// (testable without rendering); views subscribe with `useStore`.
+import { useEffect, useState } from 'preact/hooks';
+
+export class Store<S extends object> {
+  private listeners = new Set<() => void>();
+
+  constructor(protected state: S) {}
+
+  get(): S {
+    return this.state;
+  }
+
+  /** Replaces the named fields and tells every subscriber. */
+  protected patch(changes: Partial<S>): void {
+    this.state = { ...this.state, ...changes };
+    for (const listener of [...this.listeners]) listener();
+  }
+
+  subscribe(listener: () => void): () => void {
+    this.listeners.add(listener);
+    return () => {
+      this.listeners.delete(listener);
+    };
+  }
+}
+
+/** The current state of a store; re-renders the component whenever it changes. */
+export function useStore<S extends object>(store: Store<S>): S {
+  const [, setTick] = useState(0);
+  useEffect(() => store.subscribe(() => setTick((t) => t + 1)), [store]);
+  return store.get();
+}

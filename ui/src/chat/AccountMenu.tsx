@@ -1,0 +1,22 @@
+import { IconChevronRight, IconGear, IconLock } from '../controls';
+
+export function AccountMenu({ onClose, onSettings, onLock }: { onClose: () => void; onSettings: () => void; onLock: () => void }) {
+  return (
+    <>
+      <button type="button" class="menu-dismiss" aria-label="Menüyü kapat" onClick={onClose} />
+      <div class="account-menu" role="menu">
+        <button type="button" role="menuitem" class="account-menu__item" onClick={onSettings}>
+          <IconGear />
+          <span class="account-menu__label">Ayarlar</span>
+          <IconChevronRight />
+        </button>
+        <div class="account-menu__rule" role="separator" />
+        <button type="button" role="menuitem" class="account-menu__item" onClick={onLock}>
+          <IconLock />
+          <span class="account-menu__label">Kasayı kilitle</span>
+          <IconChevronRight />
+        </button>
+      </div>
+    </>
+  );
+}

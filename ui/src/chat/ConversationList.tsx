@@ -1,0 +1,98 @@
+import { useMemo, useState } from 'preact/hooks';
+import { useApp } from '../app/context';
+import { useStore } from '../app/store';
+import { IconMagnifier, IconPlus } from '../controls';
+import { ConversationRow } from './ConversationRow';
+import { DeleteDialog } from './DeleteDialog';
+import { matchesSearch, timeLabel, type Conversation } from './model';
+
+export function ConversationList() {
+  const { chat } = useApp();
+  const state = useStore(chat);
+  const [query, setQuery] = useState('');
+  const [menuFor, setMenuFor] = useState<string | null>(null);
+  const [deleting, setDeleting] = useState<Conversation | null>(null);
+
+  const rows = useMemo(() => {
+    const now = new Date();
+    return state.list.map((c) => ({ ...c, time: timeLabel(c.updatedAt, now) }));
+  }, [state.list]);
+  const matching = rows.filter((row) => matchesSearch(row.title, query));
+  const local = matching.filter((row) => row.locality !== 'cloud');
+  const cloud = matching.filter((row) => row.locality === 'cloud');
+  const searching = query.trim() !== '';
+
+  const renderRow = (row: (typeof rows)[number]) => (
+    <ConversationRow
+      key={row.id}
+      row={row}
+      active={row.id === state.activeId}
+      menuOpen={menuFor === row.id}
+      onSelect={() => chat.select(row.id)}
+      onToggleMenu={() => setMenuFor((open) => (open === row.id ? null : row.id))}
+      onCloseMenu={() => setMenuFor(null)}
+      onRename={(title) => void chat.rename(row.id, title)}
+      onDelete={() => {
+        setMenuFor(null);
+        setDeleting(row);
+      }}
+    />
+  );
+
+  return (
+    <aside class="conv-list" aria-label="Sohbetler">
+      <div class="conv-list__top">
+        <button type="button" class="conv-list__new" onClick={() => chat.startNew()}>
+          <IconPlus />
+          Yeni yerel sohbet
+        </button>
+        <label class="conv-search">
+          <IconMagnifier />
+          <input
+            type="search"
+            class="conv-search__input"
+            placeholder="Sohbetlerde ara"
+            aria-label="Sohbetlerde ara"
+            value={query}
+            onInput={(e) => setQuery(e.currentTarget.value)}
+          />
+        </label>
+      </div>
+      <div class="conv-list__scroll thin-scroll">
+        <div class="conv-group">
+          <span class="conv-group__dot conv-group__dot--local" aria-hidden="true" />
+          <span class="conv-group__name">CİHAZDA</span>
+          <span class="conv-group__count">{local.length}</span>
+        </div>
+        {local.length > 0 ? (
+          local.map(renderRow)
+        ) : (
+          <p class="conv-list__empty">
+            {searching ? 'Eşleşen sohbet yok.' : 'Henüz sohbet yok. “Yeni yerel sohbet” ile başlayın.'}
+          </p>
+        )}
+        {cloud.length > 0 && (
+          <>
+            <div class="conv-group">
+              <span class="conv-group__dot conv-group__dot--cloud" aria-hidden="true" />
+              <span class="conv-group__name">BULUTTAN</span>
+              <span class="conv-group__count">{cloud.length}</span>
+            </div>
+            {cloud.map(renderRow)}
+          </>
+        )}
+      </div>
+      {deleting && (
+        <DeleteDialog
+          title={deleting.title}
+          onCancel={() => setDeleting(null)}
+          onConfirm={() => {
+            const id = deleting.id;
+            setDeleting(null);
+            void chat.remove(id);
+          }}
+        />
+      )}
+    </aside>
+  );
+}

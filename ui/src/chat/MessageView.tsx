@@ -1,0 +1,61 @@
+import { useMemo } from 'preact/hooks';
+import { AppMark, IconShieldCheck, WordMark } from '../controls';
+import { userMessageView, type MaskEntry, type Message, type Segment } from './model';
+
+/** Text and entity segments; each entity shows its real value and the token it leaves as. */
+export function Segments({ segments }: { segments: Segment[] }) {
+  return (
+    <>
+      {segments.map((segment, i) =>
+        segment.type === 'entity' ? (
+          <span key={i} class="entity" title={`Sunucuya ${segment.token} olarak gider`}>
+            {segment.value}
+          </span>
+        ) : (
+          segment.value
+        ),
+      )}
+    </>
+  );
+}
+
+export function MessageView({ message, entries, onShowSent }: { message: Message; entries: MaskEntry[]; onShowSent: () => void }) {
+  if (message.role !== 'user') {
+    return (
+      <div class="msg msg--assistant">
+        <div class="msg__brand">
+          <AppMark size={22} radius={6} />
+          <WordMark />
+        </div>
+        <div class="msg__assistant-text">{message.content}</div>
+      </div>
+    );
+  }
+  return <UserMessage message={message} entries={entries} onShowSent={onShowSent} />;
+}
+
+function UserMessage({ message, entries, onShowSent }: { message: Message; entries: MaskEntry[]; onShowSent: () => void }) {
+  const view = useMemo(() => userMessageView(message, entries), [message, entries]);
+  const footer =
+    view.maskedCount > 0
+      ? `${view.maskedCount} kişisel veri maskelenerek gönderildi`
+      : typeof view.sent === 'string'
+        ? 'Maskelemeden gönderildi'
+        : null;
+  return (
+    <div class="msg msg--user">
+      <div class="msg__bubble">
+        <Segments segments={view.segments} />
+      </div>
+      {footer && (
+        <div class="msg__footer">
+          <IconShieldCheck />
+          <span>{footer}</span>
+          <button type="button" class="msg__sent-link" onClick={onShowSent}>
+            Ne gönderildi?
+          </button>
+        </div>
+      )}
+    </div>
+  );
+}

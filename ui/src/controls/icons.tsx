@@ -1,0 +1,25 @@
+// Line icons on a 24-unit grid, 2-unit stroke in the current text colour with round caps and
+// joins; hidden from assistive technology unless given a label. Named by what they show.
+export {
+  FolderOpen as IconFolderOpen,
+  KeyRound as IconKey,
+  TriangleAlert as IconWarning,
+  Lock as IconLock,
+  ShieldCheck as IconShieldCheck,
+  Shield as IconShield,
+  MessageSquare as IconSpeechBubble,
+  Settings as IconGear,
+  User as IconPerson,
+  Pencil as IconPencil,
+  Trash as IconBin,
+  Ellipsis as IconThreeDots,
+  Search as IconMagnifier,
+  Plus as IconPlus,
+  ChevronRight as IconChevronRight,
+  Copy as IconCopy,
+  Check as IconCheck,
+  Download as IconDownload,
+  HardDriveDownload as IconDriveArrow,
+  Timer as IconTimer,
+  X as IconCross,
+} from 'lucide-preact';

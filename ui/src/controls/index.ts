@@ -1,0 +1,16 @@
+export { Button } from './Button';
+export type { ButtonVariant, ButtonProps } from './Button';
+export { Switch } from './Switch';
+export { Badge } from './Badge';
+export type { Tone } from './Badge';
+export { Notice } from './Notice';
+export { Card } from './Card';
+export { SectionHeading, SectionLabel } from './Section';
+export { Dialog } from './Dialog';
+export { CenteredPage } from './CenteredPage';
+export { WindowCard, CardTitleBar } from './WindowCard';
+export { WindowButtons } from './WindowButtons';
+export { InfoTile } from './InfoTile';
+export { ErrorBox } from './ErrorBox';
+export { AppMark, WordMark } from './AppMark';
+export * from './icons';

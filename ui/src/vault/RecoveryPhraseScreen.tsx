@@ -1,0 +1,58 @@
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { useApp } from '../app/context';
+import { Button, CenteredPage, IconCheck, IconCopy, WindowCard } from '../controls';
+import { ScreenIntro } from './ScreenIntro';
+
+const COPIED_MS = 1600;
+
+export function RecoveryPhraseScreen({ words }: { words: string[] }) {
+  const { vault } = useApp();
+  const [copied, setCopied] = useState(false);
+  const [written, setWritten] = useState(false);
+  const timer = useRef<ReturnType<typeof setTimeout>>();
+  useEffect(() => () => clearTimeout(timer.current), []);
+
+  const copy = async () => {
+    const clipboard = navigator.clipboard;
+    if (!clipboard) return;
+    try {
+      await clipboard.writeText(words.join(' '));
+    } catch {
+      return;
+    }
+    setCopied(true);
+    clearTimeout(timer.current);
+    timer.current = setTimeout(() => setCopied(false), COPIED_MS);
+  };
+
+  return (
+    <CenteredPage>
+      <WindowCard title="Kurtarma İfadesi" width={600}>
+        <ScreenIntro eyebrow="Kasa oluşturuldu" heading="Bu 12 kelimeyi yazın">
+          Cihazınızı kaybederseniz kasayı yalnızca bu ifadeyle geri açabilirsiniz. Bir daha gösterilmez ve Orvane sunucularında bir kopyası yoktur.
+        </ScreenIntro>
+        <ol class="phrase-grid" aria-label="Kurtarma ifadesi">
+          {words.map((word, i) => (
+            <li key={i} class="phrase-grid__cell">
+              <span class="phrase-grid__number">{i + 1}</span>
+              <span class="phrase-grid__word">{word}</span>
+            </li>
+          ))}
+        </ol>
+        <div class="phrase-copy">
+          <Button icon={copied ? <IconCheck /> : <IconCopy />} onClick={() => void copy()}>
+            {copied ? 'Kopyalandı' : 'Panoya kopyala'}
+          </Button>
+          <span class="phrase-copy__hint">Panoyu sonra temizlemeyi unutmayın.</span>
+        </div>
+        <label class="phrase-check">
+          <input type="checkbox" checked={written} onChange={(e) => setWritten(e.currentTarget.checked)} />
+          Kurtarma ifadesini güvenli bir yere yazdım.
+        </label>
+        <button type="button" class="vault-main-button" disabled={!written} onClick={() => void vault.finishSetup()}>
+          Kasayı aç
+        </button>
+      </WindowCard>
+    </CenteredPage>
+  );
+}

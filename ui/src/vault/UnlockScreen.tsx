@@ -1,0 +1,123 @@
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { useApp } from '../app/context';
+import { useStore } from '../app/store';
+import { AppMark, CenteredPage, ErrorBox, IconLock, IconShieldCheck, WindowCard } from '../controls';
+import { modeOf } from './controller';
+
+const CARD_TITLE = 'Orvane AI Masaüstü';
+
+export function UnlockScreen() {
+  const { vault } = useApp();
+  const state = useStore(vault);
+  const mode = modeOf(state.status);
+  const [password, setPassword] = useState('');
+  const [phrase, setPhrase] = useState('');
+  const [recovery, setRecovery] = useState(mode !== 'password');
+  const [recoveryRequested, setRecoveryRequested] = useState(false);
+
+  if (mode === 'keychain' && !state.keychainFailed && !recoveryRequested) {
+    return (
+      <CenteredPage>
+        <WindowCard title={CARD_TITLE} width={560}>
+          <div class="unlock">
+            <AppMark size={56} />
+            <h1 class="unlock__heading">Kasa kilitli</h1>
+            <p class="unlock__text">
+              Kasa anahtarı bu cihazın anahtar deposunda duruyor. Açmak için işletim sistemi sizden onay isteyebilir.
+            </p>
+            {state.error && <ErrorBox text={state.error} />}
+            <button type="button" class="vault-main-button" disabled={state.busy} onClick={() => void vault.unlockWithKeychain()}>
+              {state.busy ? 'Açılıyor…' : 'Kasayı aç'}
+            </button>
+            <div class="vault-text-button-row">
+              <button type="button" class="vault-text-button" onClick={() => setRecoveryRequested(true)}>
+                Kurtarma ifadesiyle aç
+              </button>
+            </div>
+          </div>
+        </WindowCard>
+      </CenteredPage>
+    );
+  }
+
+  const input = recovery ? phrase.trim() : password;
+  const submit = () => {
+    if (recovery) void vault.unlockWithRecoveryPhrase(phrase.trim());
+    else void vault.unlockWithPassword(password);
+  };
+
+  return (
+    <CenteredPage>
+      <WindowCard title={CARD_TITLE} width={560}>
+        <div class="unlock">
+          <AppMark size={56} />
+          <h1 class="unlock__heading">Kasanızı açın</h1>
+          {recovery ? (
+            <>
+              <p class="unlock__text">
+                Kasa anahtarı bu cihazda bulunamadı. 12 kelimelik kurtarma ifadenizi girerek kasayı açabilirsiniz.
+              </p>
+              <textarea
+                class="field unlock__phrase"
+                rows={3}
+                placeholder="on iki kelimeyi boşlukla ayırarak yazın"
+                aria-label="Kurtarma ifadesi"
+                spellcheck={false}
+                value={phrase}
+                onInput={(e) => setPhrase(e.currentTarget.value)}
+              />
+            </>
+          ) : (
+            <>
+              <p class="unlock__text">Kasa ana parolanızla şifrelendi. Parola yalnızca bu cihazda doğrulanır.</p>
+              <PasswordField value={password} onInput={setPassword} onEnter={() => password !== '' && submit()} />
+            </>
+          )}
+          {state.error && <ErrorBox text={state.error} />}
+          <button type="button" class="vault-main-button" disabled={state.busy || input === ''} onClick={submit}>
+            {state.busy ? 'Açılıyor…' : 'Kasayı aç'}
+          </button>
+          {mode === 'password' && (
+            <div class="vault-text-button-row">
+              <button type="button" class="vault-text-button" onClick={() => setRecovery(!recovery)}>
+                {recovery ? 'Parolayla aç' : 'Parolamı unuttum — kurtarma ifadesi'}
+              </button>
+            </div>
+          )}
+          <div class="unlock__facts">
+            <div class="unlock__fact">
+              <IconLock />
+              Kasa açılana kadar hiçbir belge okunamaz.
+            </div>
+            <div class="unlock__fact">
+              <IconShieldCheck />
+              Parolanız ve kurtarma ifadeniz cihazdan çıkmaz.
+            </div>
+          </div>
+        </div>
+      </WindowCard>
+    </CenteredPage>
+  );
+}
+
+function PasswordField({ value, onInput, onEnter }: { value: string; onInput: (v: string) => void; onEnter: () => void }) {
+  const ref = useRef<HTMLInputElement>(null);
+  useEffect(() => ref.current?.focus(), []);
+  return (
+    <input
+      ref={ref}
+      class="field"
+      type="password"
+      placeholder="Ana parola"
+      aria-label="Ana parola"
+      value={value}
+      onInput={(e) => onInput(e.currentTarget.value)}
+      onKeyDown={(e) => {
+        if (e.key === 'Enter') {
+          e.preventDefault();
+          onEnter();
+        }
+      }}
+    />
+  );
+}

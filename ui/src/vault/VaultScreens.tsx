@@ -1,0 +1,34 @@
+import { useApp } from '../app/context';
+import { useStore } from '../app/store';
+import { CenteredPage } from '../controls';
+import { RecoveryPhraseScreen } from './RecoveryPhraseScreen';
+import { SetupScreen } from './SetupScreen';
+import { UnlockScreen } from './UnlockScreen';
+
+/** The screens of every stage but `ready`. */
+export function VaultScreens() {
+  const { vault } = useApp();
+  const state = useStore(vault);
+  switch (state.stage) {
+    case 'loading':
+      return (
+        <CenteredPage>
+          <p class="vault-loading">Kasa durumu okunuyor…</p>
+        </CenteredPage>
+      );
+    case 'error':
+      return (
+        <CenteredPage>
+          <p class="vault-fatal" role="alert">
+            {state.error ?? 'Kasa durumu okunamadı.'}
+          </p>
+        </CenteredPage>
+      );
+    case 'setup':
+      return state.recoveryPhrase ? <RecoveryPhraseScreen words={state.recoveryPhrase} /> : <SetupScreen />;
+    case 'unlock':
+      return <UnlockScreen />;
+    default:
+      return null;
+  }
+}

@@ -1,0 +1,151 @@
+// The vault controller: which of the five stages the page shows, and every vault lifecycle
+// action of the page. It lives at the page's root for the page's whole life.
+import { errorText, type Invoke } from '../bridge';
+import { Store } from '../app/store';
+
+export type Stage = 'loading' | 'error' | 'setup' | 'unlock' | 'ready';
+export type StorageMode = 'keychain' | 'password';
+
+export interface VaultStatus {
+  exists: boolean;
+  unlocked: boolean;
+  mode?: StorageMode | null;
+  path?: string | null;
+}
+
+export interface VaultState {
+  stage: Stage;
+  status: VaultStatus | null;
+  error: string | null;
+  busy: boolean;
+  recoveryPhrase: string[] | null;
+  keychainFailed: boolean;
+}
+
+export const initialVaultState: VaultState = {
+  stage: 'loading',
+  status: null,
+  error: null,
+  busy: false,
+  recoveryPhrase: null,
+  keychainFailed: false,
+};
+
+/** The stage a successfully read status leads to. */
+export function stageOf(status: VaultStatus): Stage {
+  if (!status.exists) return 'setup';
+  return status.unlocked ? 'ready' : 'unlock';
+}
+
+/** The storage mode of a status, absent when missing or unknown. */
+export function modeOf(status: VaultStatus | null): StorageMode | null {
+  const mode = status?.mode;
+  return mode === 'keychain' || mode === 'password' ? mode : null;
+}
+
+export class VaultController extends Store<VaultState> {
+  constructor(private readonly invoke: Invoke) {
+    super(initialVaultState);
+  }
+
+  /**
+   * Reads the status and derives the stage. With `autoUnlock`, a locked keychain vault is
+   * opened at once; that attempt's failure is not shown, it only sets `keychainFailed`.
+   */
+  async refresh({ autoUnlock = true }: { autoUnlock?: boolean } = {}): Promise<void> {
+    let status: VaultStatus;
+    try {
+      status = await this.invoke<VaultStatus>('vault_status');
+    } catch (failure) {
+      this.patch({ stage: 'error', error: errorText(failure) });
+      return;
+    }
+    let keychainFailed = false;
+    if (autoUnlock && status.exists && !status.unlocked && modeOf(status) === 'keychain') {
+      try {
+        await this.invoke('vault_unlock');
+        status = await this.invoke<VaultStatus>('vault_status');
+      } catch {
+        keychainFailed = true;
+      }
+    }
+    this.patch({ status, keychainFailed, error: null, stage: stageOf(status) });
+  }
+
+  /**
+   * Runs one guarded action: `busy` on and `error` cleared, the command, `busy` off. Any
+   * completion without failure is a success, whatever the result. Answers whether it
+   * succeeded and the command's result.
+   */
+  private async guarded<T>(command: string, args?: Record<string, unknown>): Promise<{ ok: true; value: T } | { ok: false }> {
+    this.patch({ busy: true, error: null });
+    try {
+      const value = await this.invoke<T>(command, args);
+      this.patch({ busy: false });
+      return { ok: true, value };
+    } catch (failure) {
+      this.patch({ busy: false, error: errorText(failure) });
+      return { ok: false };
+    }
+  }
+
+  /** Creates the vault; the recovery phrase is held until `finishSetup`. */
+  async create(password: string | null): Promise<boolean> {
+    const result = await this.guarded<{ recoveryPhrase: string[] }>('vault_create', {
+      password: password ? password : null,
+    });
+    if (result.ok) this.patch({ recoveryPhrase: [...(result.value?.recoveryPhrase ?? [])] });
+    return result.ok;
+  }
+
+  /** Forgets the recovery phrase and opens the new vault. */
+  async finishSetup(): Promise<void> {
+    this.patch({ recoveryPhrase: null });
+    await this.refresh({ autoUnlock: true });
+  }
+
+  async unlockWithPassword(password: string): Promise<boolean> {
+    const result = await this.guarded('vault_unlock_with_password', { password });
+    if (result.ok) await this.refresh({ autoUnlock: true });
+    return result.ok;
+  }
+
+  async unlockWithRecoveryPhrase(phrase: string): Promise<boolean> {
+    const result = await this.guarded('vault_unlock_with_recovery_phrase', { phrase });
+    if (result.ok) await this.refresh({ autoUnlock: true });
+    return result.ok;
+  }
+
+  async unlockWithKeychain(): Promise<boolean> {
+    const result = await this.guarded('vault_unlock');
+    if (result.ok) await this.refresh({ autoUnlock: true });
+    else this.patch({ keychainFailed: true });
+    return result.ok;
+  }
+
+  /** Locks the vault; the unlock screen follows, also for a keychain vault. */
+  async lock(): Promise<boolean> {
+    const result = await this.guarded('vault_lock');
+    await this.refresh({ autoUnlock: false });
+    return result.ok;
+  }
+
+  async setPassword(current: string | null, newPassword: string): Promise<boolean> {
+    const result = await this.guarded('vault_set_password', { current, newPassword });
+    if (result.ok) await this.refresh({ autoUnlock: false });
+    return result.ok;
+  }
+
+  async removePassword(current: string): Promise<boolean> {
+    const result = await this.guarded('vault_remove_password', { current });
+    if (result.ok) await this.refresh({ autoUnlock: false });
+    return result.ok;
+  }
+
+  /** Restores a backup chosen in the core's open dialog; a cancelled dialog changes nothing. */
+  async restore(): Promise<boolean> {
+    const result = await this.guarded<boolean>('vault_restore');
+    if (result.ok && result.value === true) await this.refresh({ autoUnlock: false });
+    return result.ok;
+  }
+}
