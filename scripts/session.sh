@@ -38,8 +38,9 @@ if [ -z "${DISPLAY:-}" ] || [ -n "${ORVANE_FORCE_XVFB:-}" ]; then
   done
 fi
 
-# The Secret Service, unlocked with an empty password.
-eval "$(printf '' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)"
+# The Secret Service, its login keyring created and unlocked with a throwaway password
+# (an empty one does not create the keyring).
+eval "$(printf 'orvane-session' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)"
 KEYRING_PID="${GNOME_KEYRING_PID:-}"
 export GNOME_KEYRING_CONTROL="${GNOME_KEYRING_CONTROL:-}"
 # Wait until the daemon owns the bus name.
