@@ -1,0 +1,236 @@
+#include "platform/updater.h"
+
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <libsoup/soup.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "platform/linux/updater/feed.h"
+#include "platform/linux/updater/minisign.h"
+
+namespace orvane {
+
+namespace {
+
+// Seconds a request may stay silent before it is given up.
+constexpr unsigned kRequestTimeoutSeconds = 30;
+constexpr std::size_t kChunkBytes = 64 * 1024;
+// Upper bounds that keep a hostile server from exhausting memory or disk.
+constexpr std::size_t kMaxFeedBytes = 1024 * 1024;
+constexpr std::size_t kMaxPackageBytes = 512 * 1024 * 1024;
+constexpr std::size_t kMaxProgramBytes = 1024 * 1024 * 1024;
+
+template <class T>
+struct GObjectDeleter {
+  void operator()(T* p) const {
+    if (p != nullptr) g_object_unref(p);
+  }
+};
+template <class T>
+using GPtr = std::unique_ptr<T, GObjectDeleter<T>>;
+
+struct ErrorDeleter {
+  void operator()(GError* e) const { g_error_free(e); }
+};
+using ErrorPtr = std::unique_ptr<GError, ErrorDeleter>;
+
+std::string user_agent() { return "orvane-ai-masaustu"; }
+
+GPtr<SoupSession> new_session() {
+  return GPtr<SoupSession>(soup_session_new_with_options("timeout", kRequestTimeoutSeconds,
+                                                         "user-agent", user_agent().c_str(),
+                                                         nullptr));
+}
+
+std::string errno_text(int code) { return g_strerror(code); }
+
+// Writes `data` to a new file in `target`'s directory and renames it over `target`.
+std::expected<void, std::string> replace_file(const std::filesystem::path& target,
+                                              GInputStream* data) {
+  std::filesystem::path dir = target.parent_path();
+  std::string temp = (dir / ("." + target.filename().string() + ".update-XXXXXX")).string();
+  int fd = mkstemp(temp.data());
+  if (fd < 0) return std::unexpected("yeni sürüm yazılamadı: " + errno_text(errno));
+  auto abandon = [&](std::string why) -> std::expected<void, std::string> {
+    close(fd);
+    unlink(temp.c_str());
+    return std::unexpected(std::move(why));
+  };
+
+  std::size_t total = 0;
+  std::string buffer(kChunkBytes, '\0');
+  while (true) {
+    GError* raw = nullptr;
+    gssize n = g_input_stream_read(data, buffer.data(), buffer.size(), nullptr, &raw);
+    if (n < 0) {
+      ErrorPtr error(raw);
+      return abandon("paket açılamadı: " + std::string(error->message));
+    }
+    if (n == 0) break;
+    total += static_cast<std::size_t>(n);
+    if (total > kMaxProgramBytes) return abandon("paket beklenenden büyük");
+    for (gssize written = 0; written < n;) {
+      ssize_t w = write(fd, buffer.data() + written, static_cast<std::size_t>(n - written));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return abandon("yeni sürüm yazılamadı: " + errno_text(errno));
+      }
+      written += w;
+    }
+  }
+  if (total == 0) return abandon("paket boş");
+
+  // The new program keeps the old one's permissions (executable by default).
+  mode_t mode = 0755;
+  struct stat old {};
+  if (stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
+  if (fchmod(fd, mode) != 0 || fsync(fd) != 0) {
+    return abandon("yeni sürüm yazılamadı: " + errno_text(errno));
+  }
+  if (close(fd) != 0) {
+    unlink(temp.c_str());
+    return std::unexpected("yeni sürüm yazılamadı: " + errno_text(errno));
+  }
+  if (rename(temp.c_str(), target.c_str()) != 0) {
+    int code = errno;
+    unlink(temp.c_str());
+    return std::unexpected("yeni sürüm yerine konamadı: " + errno_text(code));
+  }
+  // Make the rename itself durable.
+  if (int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY); dir_fd >= 0) {
+    fsync(dir_fd);
+    close(dir_fd);
+  }
+  return {};
+}
+
+class SoupUpdater final : public Updater {
+ public:
+  explicit SoupUpdater(UpdaterSettings settings) : settings_(std::move(settings)) {}
+
+  std::expected<std::optional<Update>, std::string> check() override {
+    if (auto key = public_key(); !key) return std::unexpected(key.error());
+    std::string url = update_feed::expand_endpoint(settings_);
+    if (!update_feed::url_allowed(url, settings_.endpoint)) {
+      return std::unexpected("güncelleme adresi HTTPS değil: " + url);
+    }
+    auto session = new_session();
+    GPtr<SoupMessage> message(soup_message_new("GET", url.c_str()));
+    if (!message) return std::unexpected("güncelleme adresi geçersiz: " + url);
+    soup_message_headers_replace(soup_message_get_request_headers(message.get()), "Accept",
+                                 "application/json");
+    GError* raw = nullptr;
+    GPtr<GInputStream> stream(soup_session_send(session.get(), message.get(), nullptr, &raw));
+    if (!stream) {
+      ErrorPtr error(raw);
+      return std::unexpected("güncelleme sunucusuna ulaşılamadı: " + std::string(error->message));
+    }
+    unsigned status = soup_message_get_status(message.get());
+    if (status == SOUP_STATUS_NO_CONTENT) return std::optional<Update>();
+    if (status < 200 || status >= 300) return std::unexpected(std::string(update_feed::kBadStatus));
+
+    std::string body;
+    auto read = read_all(stream.get(), kMaxFeedBytes, body, nullptr);
+    if (!read) return std::unexpected(read.error());
+    return update_feed::read_answer(body, settings_);
+  }
+
+  std::expected<void, std::string> download_and_install(const Update& update,
+                                                        const DownloadEvents& events) override {
+    auto key = public_key();
+    if (!key) return std::unexpected(key.error());
+    // A signature that cannot be read, or that another key made, is refused before
+    // anything is downloaded.
+    auto signature_file = minisign::base64_decode(update.signature);
+    if (!signature_file) return std::unexpected("paketin imzası " + signature_file.error());
+    auto signature = minisign::parse_signature(*signature_file);
+    if (!signature) return std::unexpected("paket doğrulanamadı: " + signature.error());
+    if (auto signer = minisign::check_signer(*key, *signature); !signer) {
+      return std::unexpected("paket doğrulanamadı: " + signer.error());
+    }
+    if (!update_feed::url_allowed(update.url, settings_.endpoint)) {
+      return std::unexpected("paket adresi HTTPS değil: " + update.url);
+    }
+
+    auto session = new_session();
+    GPtr<SoupMessage> message(soup_message_new("GET", update.url.c_str()));
+    if (!message) return std::unexpected("paket adresi geçersiz: " + update.url);
+    GError* raw = nullptr;
+    GPtr<GInputStream> stream(soup_session_send(session.get(), message.get(), nullptr, &raw));
+    if (!stream) {
+      ErrorPtr error(raw);
+      return std::unexpected("paket indirilemedi: " + std::string(error->message));
+    }
+    unsigned status = soup_message_get_status(message.get());
+    if (status < 200 || status >= 300) {
+      return std::unexpected("paket indirilemedi: sunucu " + std::to_string(status) + " yanıtı verdi");
+    }
+    SoupMessageHeaders* headers = soup_message_get_response_headers(message.get());
+    std::optional<std::uint64_t> length;
+    if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
+      length = static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers));
+    }
+    if (events.started) events.started(length);
+
+    std::string package;
+    auto read = read_all(stream.get(), kMaxPackageBytes, package, &events);
+    if (!read) return std::unexpected(read.error());
+    if (events.finished) events.finished();
+
+    if (auto verified = minisign::verify(*key, *signature, package); !verified) {
+      return std::unexpected("paket doğrulanamadı: " + verified.error());
+    }
+    return install(package);
+  }
+
+ private:
+  std::expected<minisign::PublicKey, std::string> public_key() const {
+    if (settings_.public_key.empty()) return std::unexpected("güncelleme anahtarı tanımlı değil");
+    auto file = minisign::base64_decode(settings_.public_key);
+    if (!file) return std::unexpected("güncelleme anahtarı okunamadı");
+    return minisign::parse_public_key(*file);
+  }
+
+  static std::expected<void, std::string> read_all(GInputStream* stream, std::size_t limit,
+                                                   std::string& out, const DownloadEvents* events) {
+    std::string buffer(kChunkBytes, '\0');
+    while (true) {
+      GError* raw = nullptr;
+      gssize n = g_input_stream_read(stream, buffer.data(), buffer.size(), nullptr, &raw);
+      if (n < 0) {
+        ErrorPtr error(raw);
+        return std::unexpected("indirme yarıda kaldı: " + std::string(error->message));
+      }
+      if (n == 0) return {};
+      if (out.size() + static_cast<std::size_t>(n) > limit) {
+        return std::unexpected("sunucunun yanıtı beklenenden büyük");
+      }
+      out.append(buffer.data(), static_cast<std::size_t>(n));
+      if (events != nullptr && events->progress) events->progress(static_cast<std::size_t>(n));
+    }
+  }
+
+  std::expected<void, std::string> install(const std::string& package) const {
+    GPtr<GInputStream> memory(g_memory_input_stream_new_from_data(package.data(),
+                                                                  static_cast<gssize>(package.size()),
+                                                                  nullptr));
+    GPtr<GZlibDecompressor> gunzip(g_zlib_decompressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP));
+    GPtr<GInputStream> unpacked(g_converter_input_stream_new(memory.get(), G_CONVERTER(gunzip.get())));
+    return replace_file(settings_.install_path, unpacked.get());
+  }
+
+  UpdaterSettings settings_;
+};
+
+}  // namespace
+
+std::unique_ptr<Updater> make_updater(UpdaterSettings settings) {
+  return std::make_unique<SoupUpdater>(std::move(settings));
+}
+
+}  // namespace orvane

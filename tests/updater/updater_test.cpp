@@ -1,0 +1,382 @@
+#include "platform/updater.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+
+#include "core/json.h"
+#include "platform/linux/updater/feed.h"
+#include "platform/linux/updater/minisign.h"
+#include "updater/loopback_server.h"
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Canned;
+using testing::LoopbackServer;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void write_file(const fs::path& path, std::string_view data) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << data;
+}
+
+std::string base64(std::string_view data) {
+  gchar* text = g_base64_encode(reinterpret_cast<const guchar*>(data.data()), data.size());
+  std::string out(text);
+  g_free(text);
+  return out;
+}
+
+void run(const std::string& command) {
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// A throwaway directory with two minisign key pairs, made with the real tool.
+class UpdaterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orvane-updater-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    for (const char* name : {"vendor", "stranger"}) {
+      run("minisign -G -W -f -p " + (dir_ / (std::string(name) + ".pub")).string() + " -s " +
+          (dir_ / (std::string(name) + ".key")).string() + " >/dev/null");
+    }
+    fs::create_directories(dir_ / "install");
+    target_ = dir_ / "install" / "orvane";
+    write_file(target_, "old program\n");
+    fs::permissions(target_, fs::perms(0755));
+    program_ = std::string(200 * 1024, '\0');
+    for (std::size_t i = 0; i < program_.size(); ++i) program_[i] = static_cast<char>((i * 7919) % 251);
+    write_file(dir_ / "orvane", program_);
+    run("gzip -n -c " + (dir_ / "orvane").string() + " > " + (dir_ / "package.gz").string());
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Signs the package with a key; `legacy` signs the file itself instead of its hash.
+  std::string sign(const char* key, bool legacy = false) {
+    fs::path sig = dir_ / "package.gz.minisig";
+    std::string command = "minisign -S " + std::string(legacy ? "-l " : "") + "-s " +
+                          (dir_ / (std::string(key) + ".key")).string() + " -m " +
+                          (dir_ / "package.gz").string() + " -x " + sig.string() +
+                          " -t 'orvane 0.2.0' >/dev/null";
+    if (std::system(command.c_str()) != 0) return {};
+    return read_file(sig);
+  }
+
+  UpdaterSettings settings(const std::string& endpoint) {
+    UpdaterSettings s;
+    s.endpoint = endpoint;
+    s.public_key = base64(read_file(dir_ / "vendor.pub"));
+    s.current_version = "0.1.2";
+    s.install_path = target_;
+    return s;
+  }
+
+  // Serves a feed offering `version` with the package signed as given.
+  void offer(const std::string& version, const std::string& signature_file, bool chunked = false) {
+    server_.serve("/package.gz", Canned{200, "application/gzip", read_file(dir_ / "package.gz"), chunked});
+    Json feed = {{"version", version},
+                 {"notes", "Yenilikler"},
+                 {"pub_date", "2026-12-01T10:00:00Z"},
+                 {"platforms",
+                  {{"linux-x86_64-bin",
+                    {{"url", server_.base() + "/package.gz"}, {"signature", base64(signature_file)}}}}}};
+    server_.serve("/update.json", Canned{200, "application/json", feed.dump()});
+  }
+
+  std::string endpoint() { return server_.base() + "/update.json"; }
+
+  // Files in the install directory other than the installed program.
+  std::vector<std::string> leftovers() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(target_.parent_path())) {
+      if (e.path() != target_) names.push_back(e.path().filename().string());
+    }
+    return names;
+  }
+
+  fs::path dir_;
+  fs::path target_;
+  std::string program_;
+  LoopbackServer server_;
+};
+
+struct Recorded {
+  int started = 0;
+  std::optional<std::uint64_t> length;
+  std::vector<std::size_t> chunks;
+  int finished = 0;
+  DownloadEvents events() {
+    return {[this](std::optional<std::uint64_t> l) { ++started, length = l; },
+            [this](std::size_t n) { chunks.push_back(n); }, [this] { ++finished; }};
+  }
+  std::size_t received() const { return std::accumulate(chunks.begin(), chunks.end(), std::size_t{0}); }
+};
+
+TEST_F(UpdaterTest, OffersOnlyNewerVersions) {
+  struct Case {
+    const char* offered;
+    bool newer;
+  } cases[] = {{"0.1.3", true},        {"0.2.0", true},  {"1.0.0", true},   {"v0.1.3", true},
+               {"0.2.0-beta.1", true}, {"0.1.2", false}, {"0.1.1", false},  {"0.0.9", false},
+               {"0.1.2-rc.1", false},  {"0.1.2+build.7", false}};
+  std::string signature = sign("vendor");
+  for (const auto& c : cases) {
+    offer(c.offered, signature);
+    auto found = make_updater(settings(endpoint()))->check();
+    ASSERT_TRUE(found.has_value()) << c.offered << ": " << found.error();
+    EXPECT_EQ(found->has_value(), c.newer) << c.offered;
+    if (c.newer && found->has_value()) {
+      EXPECT_EQ((*found)->current_version, "0.1.2");
+      EXPECT_EQ((*found)->date, "2026-12-01T10:00:00Z");
+      EXPECT_EQ((*found)->notes, "Yenilikler");
+      EXPECT_EQ((*found)->url, server_.base() + "/package.gz");
+    }
+  }
+  for (const auto& request : server_.seen()) EXPECT_EQ(request.accept, "application/json");
+}
+
+TEST_F(UpdaterTest, FeedStatusesAndMissingFields) {
+  std::string sig = base64("x");
+  struct Case {
+    const char* name;
+    unsigned status;
+    Json body;
+    std::string error;  // empty: no update and no error
+  } cases[] = {
+      {"no content", 204, nullptr, ""},
+      {"server error", 500, Json::object(), std::string(update_feed::kBadStatus)},
+      {"not found", 404, Json::object(), std::string(update_feed::kBadStatus)},
+      {"missing platform", 200,
+       {{"version", "0.2.0"}, {"platforms", {{"darwin-aarch64-app", {{"url", "https://x/p"}, {"signature", sig}}}}}},
+       update_feed::platform_not_found("linux-x86_64-bin")},
+      {"missing url", 200,
+       {{"version", "0.2.0"}, {"platforms", {{"linux-x86_64-bin", {{"signature", sig}}}}}},
+       std::string(update_feed::kNoUrl)},
+      {"missing signature", 200,
+       {{"version", "0.2.0"}, {"platforms", {{"linux-x86_64", {{"url", "https://x/p"}}}}}},
+       std::string(update_feed::kNoSignature)},
+      {"flat form without url", 200, {{"version", "0.2.0"}, {"signature", sig}}, std::string(update_feed::kNoUrl)},
+      {"flat form without signature", 200, {{"version", "0.2.0"}, {"url", "https://x/p"}},
+       std::string(update_feed::kNoSignature)},
+  };
+  for (const auto& c : cases) {
+    server_.serve("/update.json", Canned{c.status, "application/json", c.body.is_null() ? "" : c.body.dump()});
+    auto found = make_updater(settings(endpoint()))->check();
+    if (c.error.empty()) {
+      ASSERT_TRUE(found.has_value()) << c.name << ": " << found.error();
+      EXPECT_FALSE(found->has_value()) << c.name;
+    } else {
+      ASSERT_FALSE(found.has_value()) << c.name;
+      EXPECT_EQ(found.error(), c.error) << c.name;
+    }
+  }
+}
+
+TEST_F(UpdaterTest, FlatFormAndPlainPlatformKeyAreRead) {
+  Json flat = {{"version", "0.3.0"}, {"url", "https://cdn.example/p.gz"}, {"signature", "c2ln"}};
+  server_.serve("/update.json", Canned{200, "application/json", flat.dump()});
+  auto found = make_updater(settings(endpoint()))->check();
+  ASSERT_TRUE(found.has_value() && found->has_value());
+  EXPECT_EQ((*found)->version, "0.3.0");
+  EXPECT_EQ((*found)->signature, "c2ln");
+  EXPECT_EQ((*found)->date, "");
+}
+
+TEST_F(UpdaterTest, EndpointPlaceholdersAreReplaced) {
+  server_.serve("/feed/linux/x86_64/0.1.2/bin", Canned{204, "", ""});
+  auto s = settings(server_.base() + "/feed/{{target}}/%7B%7Barch%7D%7D/{{current_version}}/%7b%7bbundle_type%7d%7d");
+  auto found = make_updater(s)->check();
+  ASSERT_TRUE(found.has_value()) << found.error();
+  ASSERT_EQ(server_.seen().size(), 1u);
+  EXPECT_EQ(server_.seen()[0].path, "/feed/linux/x86_64/0.1.2/bin");
+}
+
+TEST_F(UpdaterTest, InstallsAPackageSignedWithTheConfiguredKey) {
+  for (bool legacy : {false, true}) {
+    write_file(target_, "old program\n");
+    offer("0.2.0", sign("vendor", legacy));
+    auto updater = make_updater(settings(endpoint()));
+    auto found = updater->check();
+    ASSERT_TRUE(found.has_value() && found->has_value());
+    Recorded seen;
+    auto installed = updater->download_and_install(**found, seen.events());
+    ASSERT_TRUE(installed.has_value()) << installed.error();
+    EXPECT_EQ(read_file(target_), program_);
+    EXPECT_EQ(fs::status(target_).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+    std::uint64_t size = fs::file_size(dir_ / "package.gz");
+    EXPECT_EQ(seen.started, 1);
+    EXPECT_EQ(seen.length, size);
+    EXPECT_EQ(seen.received(), size);
+    EXPECT_EQ(seen.finished, 1);
+    EXPECT_TRUE(leftovers().empty());
+  }
+}
+
+TEST_F(UpdaterTest, ProgressAddsUpWhenTheSizeIsNotAnnounced) {
+  offer("0.2.0", sign("vendor"), /*chunked=*/true);
+  auto updater = make_updater(settings(endpoint()));
+  auto found = updater->check();
+  ASSERT_TRUE(found.has_value() && found->has_value());
+  Recorded seen;
+  ASSERT_TRUE(updater->download_and_install(**found, seen.events()).has_value());
+  EXPECT_EQ(seen.started, 1);
+  EXPECT_FALSE(seen.length.has_value());
+  EXPECT_EQ(seen.received(), fs::file_size(dir_ / "package.gz"));
+  EXPECT_EQ(read_file(target_), program_);
+}
+
+TEST_F(UpdaterTest, RefusesPackagesThatDoNotVerify) {
+  std::string good = sign("vendor");
+  std::string stranger = sign("stranger");
+  // The same signature with its trusted comment changed.
+  std::string recommented = good;
+  recommented.replace(recommented.find("\ntrusted comment: ") + 18, 6, "sahte ");
+
+  struct Case {
+    const char* name;
+    std::string signature_field;  // Base64 as in the feed
+    bool tamper_package;
+    const char* expected;
+  } cases[] = {
+      {"wrong key", base64(stranger), false, "başka bir anahtarla"},
+      {"tampered package", base64(good), true, "imzası geçersiz"},
+      {"changed trusted comment", base64(recommented), false, "güvenilir açıklaması"},
+      {"not Base64", "bu*base64~degil", false, "Base64"},
+      {"not a signature file", base64("merhaba"), false, "imza dosyası"},
+  };
+  std::string package = read_file(dir_ / "package.gz");
+  for (const auto& c : cases) {
+    std::string served = package;
+    if (c.tamper_package) served[served.size() / 2] = static_cast<char>(served[served.size() / 2] ^ 0x01);
+    server_.serve("/package.gz", Canned{200, "application/gzip", served});
+    Update update{"0.2.0", "0.1.2", "", "", server_.base() + "/package.gz", c.signature_field};
+    Recorded seen;
+    auto installed = make_updater(settings(endpoint()))->download_and_install(update, seen.events());
+    ASSERT_FALSE(installed.has_value()) << c.name;
+    EXPECT_NE(installed.error().find(c.expected), std::string::npos) << c.name << ": " << installed.error();
+    EXPECT_EQ(read_file(target_), "old program\n") << c.name;
+    EXPECT_TRUE(leftovers().empty()) << c.name;
+  }
+  // A signature that cannot be read or names another key is refused before the package
+  // is fetched; only the two that need the package's bytes fetch it.
+  std::size_t fetched = 0;
+  for (const auto& r : server_.seen()) fetched += r.path == "/package.gz";
+  EXPECT_EQ(fetched, 2u);
+}
+
+TEST_F(UpdaterTest, FailedDownloadLeavesTheProgramInPlace) {
+  server_.serve("/package.gz", Canned{503, "text/plain", "bakımda"});
+  Update update{"0.2.0", "0.1.2", "", "", server_.base() + "/package.gz", base64(sign("vendor"))};
+  auto installed = make_updater(settings(endpoint()))->download_and_install(update, {});
+  ASSERT_FALSE(installed.has_value());
+  EXPECT_NE(installed.error().find("503"), std::string::npos) << installed.error();
+  EXPECT_EQ(read_file(target_), "old program\n");
+}
+
+TEST_F(UpdaterTest, ASignedPackageThatIsNotGzipIsNotInstalled) {
+  write_file(dir_ / "package.gz", "plain bytes, not gzip");
+  offer("0.2.0", sign("vendor"));
+  Update update{"0.2.0", "0.1.2", "", "", server_.base() + "/package.gz", base64(read_file(dir_ / "package.gz.minisig"))};
+  auto installed = make_updater(settings(endpoint()))->download_and_install(update, {});
+  ASSERT_FALSE(installed.has_value());
+  EXPECT_EQ(read_file(target_), "old program\n");
+  EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(UpdaterTest, PlainHttpIsRefusedOutsideTheLoopbackSetting) {
+  // A plain-HTTP feed on another host is never requested.
+  auto found = make_updater(settings("http://updates.invalid/desktop/update.json"))->check();
+  ASSERT_FALSE(found.has_value());
+  EXPECT_NE(found.error().find("HTTPS"), std::string::npos);
+  // With an HTTPS endpoint, a plain-HTTP package address is refused, even on loopback.
+  Update update{"0.2.0", "0.1.2", "", "", server_.base() + "/package.gz", base64(sign("vendor"))};
+  auto installed = make_updater(settings("https://updates.invalid/update.json"))->download_and_install(update, {});
+  ASSERT_FALSE(installed.has_value());
+  EXPECT_NE(installed.error().find("HTTPS"), std::string::npos);
+  EXPECT_TRUE(server_.seen().empty());
+}
+
+TEST_F(UpdaterTest, MissingOrBrokenPublicKeyRefusesEverything) {
+  offer("0.2.0", sign("vendor"));
+  for (std::string key : {std::string(), std::string("a2V5"), base64("untrusted comment: x\nRWQ=\n")}) {
+    auto s = settings(endpoint());
+    s.public_key = key;
+    auto found = make_updater(s)->check();
+    EXPECT_FALSE(found.has_value()) << key;
+  }
+}
+
+TEST(UpdateFeed, UrlPolicy) {
+  struct Case {
+    const char* url;
+    const char* endpoint;
+    bool allowed;
+  } cases[] = {
+      {"https://cdn.example/p.gz", "https://updates.example/u.json", true},
+      {"http://cdn.example/p.gz", "https://updates.example/u.json", false},
+      {"http://127.0.0.1:8080/p.gz", "https://updates.example/u.json", false},
+      {"http://127.0.0.1:8080/p.gz", "http://127.0.0.1:9000/u.json", true},
+      {"http://localhost:8080/p.gz", "http://127.0.0.1:9000/u.json", false},
+      {"http://127.0.0.2/p.gz", "http://127.0.0.1:9000/u.json", false},
+      {"file:///etc/passwd", "https://updates.example/u.json", false},
+      {"ftp://cdn.example/p.gz", "https://updates.example/u.json", false},
+      {"not a url", "https://updates.example/u.json", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(update_feed::url_allowed(c.url, c.endpoint), c.allowed) << c.url;
+}
+
+TEST(UpdateFeed, SemanticVersionOrder) {
+  const char* ascending[] = {"0.0.9",       "0.1.0-alpha", "0.1.0-alpha.1", "0.1.0-alpha.beta",
+                             "0.1.0-beta",  "0.1.0-beta.2", "0.1.0-beta.11", "0.1.0-rc.1",
+                             "0.1.0",       "0.1.2",       "0.1.10",        "1.0.0"};
+  const std::size_t n = std::size(ascending);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      auto order = update_feed::compare_versions(ascending[i], ascending[j]);
+      ASSERT_TRUE(order.has_value());
+      EXPECT_EQ(*order < 0, i < j) << ascending[i] << " vs " << ascending[j];
+      EXPECT_EQ(*order == 0, i == j) << ascending[i] << " vs " << ascending[j];
+    }
+  }
+  EXPECT_EQ(update_feed::compare_versions("1.0.0+a", "1.0.0+b"), 0);
+  for (const char* bad : {"1.0", "1.0.0.0", "01.0.0", "1.0.x", "", "1.0.0-", "1.0.0-a..b"}) {
+    EXPECT_FALSE(update_feed::compare_versions(bad, "1.0.0").has_value()) << bad;
+  }
+}
+
+TEST(Minisign, PublicKeyForms) {
+  char pattern[] = "/tmp/orvane-minisign-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  fs::path dir = pattern;
+  run("minisign -G -W -f -p " + (dir / "k.pub").string() + " -s " + (dir / "k.key").string() + " >/dev/null");
+  std::string file = read_file(dir / "k.pub");
+  auto whole = minisign::parse_public_key(file);
+  ASSERT_TRUE(whole.has_value()) << whole.error();
+  std::string key_line = file.substr(file.find('\n') + 1);
+  auto line = minisign::parse_public_key(key_line);
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(line->key, whole->key);
+  EXPECT_EQ(line->key_id, whole->key_id);
+  EXPECT_FALSE(minisign::parse_public_key("untrusted comment: x\n").has_value());
+  EXPECT_FALSE(minisign::parse_public_key(file + "RWQ=\n").has_value());
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace orvane
