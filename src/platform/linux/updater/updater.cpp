@@ -109,6 +109,32 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& targe
   return {};
 }
 
+struct Response {
+  GPtr<SoupSession> session;
+  GPtr<SoupMessage> message;
+  GPtr<GInputStream> stream;
+};
+
+// Sends a GET and waits for the response's headers; the body is read from `stream`.
+std::expected<Response, std::string> get(const std::string& url, const char* accept) {
+  Response response;
+  response.session = new_session();
+  response.message.reset(soup_message_new("GET", url.c_str()));
+  if (!response.message) return std::unexpected("adres geçersiz: " + url);
+  if (accept != nullptr) {
+    soup_message_headers_replace(soup_message_get_request_headers(response.message.get()),
+                                 "Accept", accept);
+  }
+  GError* raw = nullptr;
+  response.stream.reset(
+      soup_session_send(response.session.get(), response.message.get(), nullptr, &raw));
+  if (!response.stream) {
+    ErrorPtr error(raw);
+    return std::unexpected(std::string(error->message));
+  }
+  return response;
+}
+
 class SoupUpdater final : public Updater {
  public:
   explicit SoupUpdater(UpdaterSettings settings) : settings_(std::move(settings)) {}
@@ -119,23 +145,14 @@ class SoupUpdater final : public Updater {
     if (!update_feed::url_allowed(url, settings_.endpoint)) {
       return std::unexpected("güncelleme adresi HTTPS değil: " + url);
     }
-    auto session = new_session();
-    GPtr<SoupMessage> message(soup_message_new("GET", url.c_str()));
-    if (!message) return std::unexpected("güncelleme adresi geçersiz: " + url);
-    soup_message_headers_replace(soup_message_get_request_headers(message.get()), "Accept",
-                                 "application/json");
-    GError* raw = nullptr;
-    GPtr<GInputStream> stream(soup_session_send(session.get(), message.get(), nullptr, &raw));
-    if (!stream) {
-      ErrorPtr error(raw);
-      return std::unexpected("güncelleme sunucusuna ulaşılamadı: " + std::string(error->message));
-    }
-    unsigned status = soup_message_get_status(message.get());
+    auto response = get(url, "application/json");
+    if (!response) return std::unexpected("güncelleme sunucusuna ulaşılamadı: " + response.error());
+    unsigned status = soup_message_get_status(response->message.get());
     if (status == SOUP_STATUS_NO_CONTENT) return std::optional<Update>();
     if (status < 200 || status >= 300) return std::unexpected(std::string(update_feed::kBadStatus));
 
     std::string body;
-    auto read = read_all(stream.get(), kMaxFeedBytes, body, nullptr);
+    auto read = read_all(response->stream.get(), kMaxFeedBytes, body, nullptr);
     if (!read) return std::unexpected(read.error());
     return update_feed::read_answer(body, settings_);
   }
@@ -157,20 +174,13 @@ class SoupUpdater final : public Updater {
       return std::unexpected("paket adresi HTTPS değil: " + update.url);
     }
 
-    auto session = new_session();
-    GPtr<SoupMessage> message(soup_message_new("GET", update.url.c_str()));
-    if (!message) return std::unexpected("paket adresi geçersiz: " + update.url);
-    GError* raw = nullptr;
-    GPtr<GInputStream> stream(soup_session_send(session.get(), message.get(), nullptr, &raw));
-    if (!stream) {
-      ErrorPtr error(raw);
-      return std::unexpected("paket indirilemedi: " + std::string(error->message));
-    }
-    unsigned status = soup_message_get_status(message.get());
+    auto response = get(update.url, nullptr);
+    if (!response) return std::unexpected("paket indirilemedi: " + response.error());
+    unsigned status = soup_message_get_status(response->message.get());
     if (status < 200 || status >= 300) {
       return std::unexpected("paket indirilemedi: sunucu " + std::to_string(status) + " yanıtı verdi");
     }
-    SoupMessageHeaders* headers = soup_message_get_response_headers(message.get());
+    SoupMessageHeaders* headers = soup_message_get_response_headers(response->message.get());
     std::optional<std::uint64_t> length;
     if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
       length = static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers));
@@ -178,7 +188,7 @@ class SoupUpdater final : public Updater {
     if (events.started) events.started(length);
 
     std::string package;
-    auto read = read_all(stream.get(), kMaxPackageBytes, package, &events);
+    auto read = read_all(response->stream.get(), kMaxPackageBytes, package, &events);
     if (!read) return std::unexpected(read.error());
     if (events.finished) events.finished();
 
