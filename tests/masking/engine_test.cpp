@@ -1,0 +1,173 @@
+#include "masking/engine.h"
+
+#include <gtest/gtest.h>
+
+#include "helpers.h"
+
+namespace orvane {
+namespace {
+
+using testing::all_kinds;
+using K = EntityKind;
+
+MaskEntry entry(std::string token, std::string real, K kind) {
+  return {std::move(token), std::move(real), kind, std::string(display_label(kind))};
+}
+
+MaskingEngine engine(std::vector<DictEntry> dict = {}, KindSet kinds = all_kinds()) {
+  return MaskingEngine(std::move(dict), std::move(kinds), true);
+}
+
+TEST(Token, Format) {
+  EXPECT_EQ(make_token(K::Kisi, 1), "[KİŞİ_1]");
+  EXPECT_EQ(make_token(K::Vkn, 3), "[VKN_3]");
+  EXPECT_EQ(make_token(K::Adres, 10), "[ADRES_10]");
+}
+
+TEST(Token, NumberParsing) {
+  struct Case {
+    const char* token;
+    std::optional<std::uint32_t> number;
+  };
+  const Case cases[] = {
+      {"[KİŞİ_1]", 1},         {"[[KİŞİ_7]]]", 7},      {"[KİŞİ_+5]", 5},
+      {"[KİŞİ_-1]", {}},       {"[KİŞİ_]", {}},         {"[KİŞİ_+]", {}},
+      {"[KİŞİ_4294967295]", 4294967295u},               {"[KİŞİ_4294967296]", {}},
+      {"[KİŞİ_1a]", {}},       {"[KİŞİ1]", {}},         {"[A_B_12]", 12},
+      {"[KİŞİ_ 1]", {}},       {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(token_number(c.token), c.number) << c.token;
+}
+
+TEST(MappingTableTest, CountersFollowTheHighestNumberPerEntryKind) {
+  MappingTable table = MappingTable::from_entries({
+      entry("[KİŞİ_1]", "Selin Aydemir", K::Kisi),
+      entry("[KİŞİ_3]", "Ali Kaya", K::Kisi),
+      entry("[KURUM_9]", "Orvane", K::Kisi),  // keyed by the entry's kind, not the label
+      entry("[TCKN_]", "10000000146", K::Tckn),
+  });
+  EXPECT_EQ(table.counter(K::Kisi), 9u);
+  EXPECT_EQ(table.counter(K::Kurum), 0u);
+  EXPECT_FALSE(table.counters().contains(K::Tckn));
+  EXPECT_EQ(table.real_for_token("[TCKN_]"), "10000000146");
+  EXPECT_EQ(table.real_for_token("[KİŞİ_2]"), std::nullopt);
+  EXPECT_EQ(table.entries().size(), 4u);
+}
+
+TEST(MappingTableTest, LaterEntryTakesTheKeyOver) {
+  MappingTable table = MappingTable::from_entries({
+      entry("[KİŞİ_1]", "Selin Aydemir", K::Kisi),
+      entry("[KİŞİ_2]", "SELİN  AYDEMİR", K::Kisi),
+  });
+  ASSERT_NE(table.find_by_key("selin aydemir"), nullptr);
+  EXPECT_EQ(table.find_by_key("selin aydemir")->token, "[KİŞİ_2]");
+}
+
+TEST(Mask, EmptyText) {
+  MappingTable table;
+  const MaskOutcome out = engine().mask("", table);
+  EXPECT_EQ(out.masked, "");
+  EXPECT_TRUE(out.entries.empty());
+  EXPECT_EQ(out.replaced, 0u);
+}
+
+TEST(Mask, MasterSwitchOff) {
+  const std::string text = "TC 10000000146, ali@ornek.com, Sayın Selin Aydemir";
+  MappingTable table = MappingTable::from_entries({entry("[KİŞİ_1]", "Selin Aydemir", K::Kisi)});
+  const MaskingEngine off({{"ali", K::Kisi}}, all_kinds(), false);
+  const MaskOutcome out = off.mask(text, table);
+  EXPECT_EQ(out.masked, text);
+  EXPECT_EQ(out.replaced, 0u);
+  EXPECT_TRUE(out.entries.empty());
+  EXPECT_EQ(table.entries().size(), 1u);
+  EXPECT_EQ(table.counter(K::Kisi), 1u);
+}
+
+TEST(Mask, SameValueSameToken) {
+  MappingTable table;
+  const MaskOutcome out =
+      engine().mask("Selin Aydemir geldi. Selin Aydemir ve SELİN  AYDEMİR imzaladı.", table);
+  EXPECT_EQ(out.masked, "[KİŞİ_1] geldi. [KİŞİ_1] ve [KİŞİ_1] imzaladı.");
+  EXPECT_EQ(out.replaced, 3u);
+  EXPECT_EQ(out.entries, (std::vector<MaskEntry>{entry("[KİŞİ_1]", "Selin Aydemir", K::Kisi)}));
+  EXPECT_EQ(table.entries(), out.entries);
+}
+
+TEST(Mask, NumbersContinueFromTheStoredTable) {
+  MappingTable table = MappingTable::from_entries({
+      entry("[KİŞİ_1]", "Selin Aydemir", K::Kisi),
+      entry("[KİŞİ_3]", "Ali Kaya", K::Kisi),
+  });
+  const MaskOutcome out = engine().mask(
+      "Ayşe Demir, IBAN TR33 0006 1005 1978 6457 8413 26, VKN 1234567890, Ali Kaya", table);
+  EXPECT_EQ(out.masked, "[KİŞİ_4], IBAN [VKN_1], VKN [VKN_2], [KİŞİ_3]");
+  EXPECT_EQ(out.replaced, 4u);
+  EXPECT_EQ(out.entries, (std::vector<MaskEntry>{
+                             entry("[KİŞİ_4]", "Ayşe Demir", K::Kisi),
+                             entry("[VKN_1]", "TR33 0006 1005 1978 6457 8413 26", K::Vkn),
+                             entry("[VKN_2]", "1234567890", K::Vkn),
+                         }));
+  EXPECT_EQ(table.entries().size(), 5u);
+  EXPECT_EQ(table.counter(K::Vkn), 2u);
+}
+
+TEST(Mask, ExistingValueKeepsItsTokenWhateverItsKind) {
+  MappingTable table = MappingTable::from_entries({entry("[KURUM_1]", "Selin Aydemir", K::Kurum)});
+  const MaskOutcome out = engine().mask("Sayın Selin Aydemir", table);
+  EXPECT_EQ(out.masked, "Sayın [KURUM_1]");
+  EXPECT_EQ(out.replaced, 1u);
+  EXPECT_TRUE(out.entries.empty());
+  EXPECT_EQ(table.counter(K::Kisi), 0u);
+}
+
+TEST(Mask, MalformedStoredTokenIsReusedByValue) {
+  MappingTable table = MappingTable::from_entries({
+      entry("[KİŞİ_]", "Selin Aydemir", K::Kisi),
+      entry("[KİŞİ_99999999999]", "Ayşe Demir", K::Kisi),  // does not fit in 32 bits
+  });
+  EXPECT_FALSE(table.counters().contains(K::Kisi));
+  EXPECT_EQ(table.real_for_token("[KİŞİ_]"), "Selin Aydemir");
+  const MaskOutcome out = engine().mask("Selin Aydemir ile Ali Kaya ve Ayşe Demir", table);
+  EXPECT_EQ(out.masked, "[KİŞİ_] ile [KİŞİ_1] ve [KİŞİ_99999999999]");
+  // Only token-shaped text is unmasked: [KİŞİ_] has no number and stays as written.
+  EXPECT_EQ(MaskingEngine::unmask(out.masked, table), "[KİŞİ_] ile Ali Kaya ve Ayşe Demir");
+}
+
+TEST(Mask, DictionaryAndSpansHandedBack) {
+  const MaskingEngine e({{"orvane", K::Kurum}}, enabled_kinds(default_rules()), true);
+  MappingTable table;
+  std::vector<Candidate> spans;
+  const std::string text = "ORVANE'nin avukatı Av. Selin Aydemir (0532 123 45 67)";
+  const MaskOutcome out = e.mask(text, table, spans);
+  EXPECT_EQ(out.masked, "[KURUM_1]'nin avukatı Av. [KİŞİ_1] ([TEL_1])");
+  EXPECT_EQ(spans, (std::vector<Candidate>{{0, 6, 100, K::Kurum},
+                                           {text.find("Selin"), text.find(" ("), 55, K::Kisi},
+                                           {text.find("0532"), text.size() - 1, 75, K::Tel}}));
+}
+
+TEST(Unmask, IssuedTokensOnly) {
+  const MappingTable table = MappingTable::from_entries({
+      entry("[KİŞİ_1]", "Selin Aydemir", K::Kisi),
+      entry("[KURUM_1]", "Orvane A.Ş.", K::Kurum),
+  });
+  EXPECT_EQ(MaskingEngine::unmask("[KİŞİ_1], [KURUM_1] adına", table),
+            "Selin Aydemir, Orvane A.Ş. adına");
+  EXPECT_EQ(MaskingEngine::unmask("[KİŞİ_99] [kişi_1] KİŞİ_1 [KİŞİ_1", table),
+            "[KİŞİ_99] [kişi_1] KİŞİ_1 [KİŞİ_1");
+  EXPECT_EQ(MaskingEngine::unmask("[KİŞİ_1]'in [[KİŞİ_1]]", table),
+            "Selin Aydemir'in [Selin Aydemir]");
+  EXPECT_EQ(MaskingEngine::unmask("", table), "");
+}
+
+TEST(Unmask, RoundTrip) {
+  const std::string text =
+      "Davacı Selin Aydemir (TC 10000000146) vekili Av. Mehmet Kaya, Mavi Deniz Ltd. Şti. "
+      "aleyhine 2024/187 E. sayılı dosyada; iletişim: selin@ornek.com, 0532 123 45 67.";
+  MappingTable table;
+  const MaskOutcome out = engine().mask(text, table);
+  EXPECT_EQ(out.replaced, 7u);
+  EXPECT_EQ(MaskingEngine::unmask(out.masked, table), text);
+}
+
+}  // namespace
+}  // namespace orvane
