@@ -1,0 +1,117 @@
+import { call, createVault, failureOf, expect, lockFromMenu, test } from './fixtures';
+
+test('first start: setup, recovery phrase, workspace; lock leads to the keychain prompt', async ({ page, server }, testInfo) => {
+  await page.goto(server.url);
+  // The token leaves the address bar and stays in session storage.
+  await expect(page).not.toHaveURL(/token=/);
+  await expect(page.getByText('Kasa konumu')).toBeVisible();
+  await expect(page.getByText('Anahtar işletim sisteminin anahtar zincirinde')).toBeVisible();
+  await expect(page.locator('.info-tile').first()).toContainText(server.dataDir);
+  await page.screenshot({ path: testInfo.outputPath('1-setup.png') });
+
+  // Password rules on the setup screen.
+  await page.getByRole('switch', { name: 'Ek ana parola' }).click();
+  await expect(page.getByText('Anahtar ana parolayla sarılır')).toBeVisible();
+  await page.getByPlaceholder('Ana parola (en az 8 karakter)').fill('1234567');
+  await expect(page.getByText('Parola en az 8 karakter olmalı.')).toBeVisible();
+  await expect(page.getByText('Parolalar eşleşmiyor.')).toBeVisible();
+  await expect(page.getByRole('button', { name: 'Kasayı oluştur ve başla' })).toBeDisabled();
+  await page.screenshot({ path: testInfo.outputPath('2-setup-password.png') });
+  await page.getByRole('switch', { name: 'Ek ana parola' }).click();
+  await expect(page.getByPlaceholder('Ana parola (en az 8 karakter)')).toHaveCount(0);
+
+  await page.getByRole('button', { name: 'Kasayı oluştur ve başla' }).click();
+  await expect(page.getByRole('heading', { name: 'Bu 12 kelimeyi yazın' })).toBeVisible();
+  const words = await page.locator('.phrase-grid__word').allTextContents();
+  const numbers = await page.locator('.phrase-grid__number').allTextContents();
+  expect(words).toHaveLength(12);
+  expect(numbers).toEqual(['1', '2', '3', '4', '5', '6', '7', '8', '9', '10', '11', '12']);
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  await page.getByRole('button', { name: 'Panoya kopyala' }).click();
+  await expect(page.getByRole('button', { name: 'Kopyalandı' })).toBeVisible();
+  expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(words.join(' '));
+  const open = page.getByRole('button', { name: 'Kasayı aç' });
+  await expect(open).toBeDisabled();
+  await page.screenshot({ path: testInfo.outputPath('3-recovery-phrase.png') });
+  await page.getByLabel('Kurtarma ifadesini güvenli bir yere yazdım.').check();
+  await open.click();
+
+  await expect(page.getByText('KASA AÇIK')).toBeVisible();
+  await expect(page.getByText('Henüz sohbet yok. “Yeni yerel sohbet” ile başlayın.')).toBeVisible();
+  await expect(page.getByRole('heading', { name: 'Yeni sohbet' })).toBeVisible();
+  await expect(page.getByText('Henüz kaydedilmedi · ilk mesajla oluşur')).toBeVisible();
+  await expect(page.getByText('Bu sohbet boş')).toBeVisible();
+  await page.screenshot({ path: testInfo.outputPath('4-workspace-empty.png') });
+
+  // A keychain vault opens by itself when the page starts.
+  await page.reload();
+  await expect(page.getByText('KASA AÇIK')).toBeVisible();
+
+  await lockFromMenu(page);
+  await expect(page.getByRole('heading', { name: 'Kasa kilitli' })).toBeVisible();
+  await page.screenshot({ path: testInfo.outputPath('5-keychain-prompt.png') });
+  await page.getByRole('button', { name: 'Kasayı aç' }).click();
+  await expect(page.getByText('KASA AÇIK')).toBeVisible();
+
+  // The recovery phrase unlocks too.
+  await lockFromMenu(page);
+  await page.getByRole('button', { name: 'Kurtarma ifadesiyle aç' }).click();
+  await expect(page.getByRole('heading', { name: 'Kasanızı açın' })).toBeVisible();
+  await expect(page.getByRole('button', { name: /Parolamı unuttum/ })).toHaveCount(0);
+  await page.getByPlaceholder('on iki kelimeyi boşlukla ayırarak yazın').fill(`  ${words.join(' ')}\n`);
+  await page.screenshot({ path: testInfo.outputPath('6-recovery-entry.png') });
+  await page.getByRole('button', { name: 'Kasayı aç' }).click();
+  await expect(page.getByText('KASA AÇIK')).toBeVisible();
+});
+
+test('password vault: unlock form, wrong password keeps the field, right one opens', async ({ page, server }, testInfo) => {
+  await page.goto(server.url);
+  await createVault(page, 'doğru-parola-1');
+  await lockFromMenu(page);
+
+  await expect(page.getByRole('heading', { name: 'Kasanızı açın' })).toBeVisible();
+  await expect(page.getByText('Kasa ana parolanızla şifrelendi. Parola yalnızca bu cihazda doğrulanır.')).toBeVisible();
+  const field = page.getByPlaceholder('Ana parola');
+  await expect(field).toBeFocused();
+  await expect(page.getByRole('button', { name: 'Kasayı aç' })).toBeDisabled();
+  await field.fill('yanlış-parola');
+  await field.press('Enter');
+  const errorBox = page.getByRole('alert');
+  await expect(errorBox).toBeVisible();
+  // The core's own text, verbatim: the same text the command answers.
+  const coreText = await failureOf(page, 'vault_unlock_with_password', { password: 'yanlış-parola' });
+  await expect(errorBox).toHaveText(coreText);
+  await expect(field).toHaveValue('yanlış-parola');
+  await page.screenshot({ path: testInfo.outputPath('1-unlock-wrong-password.png') });
+
+  await page.getByRole('button', { name: 'Parolamı unuttum — kurtarma ifadesi' }).click();
+  await expect(page.getByPlaceholder('on iki kelimeyi boşlukla ayırarak yazın')).toBeVisible();
+  await page.getByRole('button', { name: 'Parolayla aç' }).click();
+
+  await field.fill('doğru-parola-1');
+  await page.getByRole('button', { name: 'Kasayı aç' }).click();
+  await expect(page.getByText('KASA AÇIK')).toBeVisible();
+});
+
+test.describe('restore', () => {
+  test.use({ dialogLines: [''] });
+  test('a cancelled open dialog changes nothing and shows no error', async ({ page, server }) => {
+    await page.goto(server.url);
+    await expect(page.getByRole('heading', { name: 'Kasanızı oluşturun' })).toBeVisible();
+    await page.getByRole('button', { name: 'Yedekten geri yükle' }).click();
+    await expect(page.getByRole('button', { name: 'Yedekten geri yükle' })).toBeEnabled();
+    await expect(page.getByRole('heading', { name: 'Kasanızı oluşturun' })).toBeVisible();
+    await expect(page.getByRole('alert')).toHaveCount(0);
+    expect(await call<{ exists: boolean }>(page, 'vault_status')).toMatchObject({ exists: false });
+  });
+});
+
+test('without a bridge the page says so and calls nothing', async ({ page, server }) => {
+  const requests: string[] = [];
+  page.on('request', (r) => {
+    if (r.url().includes('/ipc/')) requests.push(r.url());
+  });
+  await page.goto(server.url.replace(/#.*$/, ''));
+  await expect(page.getByText('Komut köprüsü bulunamadı: bu sayfa yalnızca Orvane AI Masaüstü içinde çalışır.')).toBeVisible();
+  expect(requests).toEqual([]);
+});
