@@ -1,0 +1,379 @@
+// The record operations of an open vault: conversations, messages, mapping entries, the
+// dictionary and the vault's settings. Each is one or two statements, prepared afresh on
+// every call and run without a transaction.
+#include "vault/records.h"
+
+#include <openssl/rand.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "masking/turkish.h"
+#include "vault/sql.h"
+#include "vault/text.h"
+#include "vault/vault.h"
+
+namespace orvane {
+namespace {
+
+constexpr std::size_t kMaxTitleChars = 120;
+constexpr std::string_view kMaskingKey = "masking";
+constexpr std::string_view kAutoLockKey = "auto_lock_minutes";
+
+constexpr std::string_view kUpsertSetting =
+    "INSERT INTO settings (key, value) VALUES (?1, ?2)\n"
+    "             ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+constexpr std::string_view kReadSetting = "SELECT value FROM settings WHERE key = ?1";
+
+AppError conversation_not_found() { return AppError::other("sohbet bulunamadı"); }
+
+// The stored value of a setting, or none when no row holds it.
+Result<std::optional<std::string>> read_setting(sqlite3* db, std::string_view key) {
+  sql::Statement read(db, kReadSetting);
+  if (read.error()) return fail(*read.error());
+  read.bind(1, key);
+  auto row = read.step();
+  if (!row) return fail(row.error());
+  if (!*row) return std::optional<std::string>();
+  return std::optional<std::string>(read.text(0));
+}
+
+Status write_setting(sqlite3* db, std::string_view key, std::string_view value) {
+  sql::Statement upsert(db, kUpsertSetting);
+  if (upsert.error()) return fail(*upsert.error());
+  upsert.bind(1, key);
+  upsert.bind(2, value);
+  return upsert.run();
+}
+
+}  // namespace
+
+// --- JSON forms ---
+
+Json to_json(const Conversation& conversation) {
+  Json out = Json::object();
+  out["id"] = conversation.id;
+  out["title"] = conversation.title;
+  out["locality"] = conversation.locality;
+  out["updatedAt"] = conversation.updated_at;
+  return out;
+}
+
+Json to_json(const Message& message) {
+  Json out = Json::object();
+  out["id"] = message.id;
+  out["role"] = message.role;
+  out["content"] = message.content;
+  out["sentContent"] = message.sent_content ? Json(*message.sent_content) : Json(nullptr);
+  out["createdAt"] = message.created_at;
+  return out;
+}
+
+Json to_json(const MaskingSettings& settings) {
+  Json out = Json::object();
+  out["enabled"] = settings.enabled;
+  Json rules = Json::object();
+  for (const auto& [id, on] : settings.rules) rules[id] = on;  // the map is sorted
+  out["rules"] = std::move(rules);
+  out["askBeforeSend"] = settings.ask_before_send;
+  return out;
+}
+
+MaskingSettings MaskingSettings::defaults() { return MaskingSettings{true, default_rules(), true}; }
+
+std::expected<MaskingSettings, std::string> masking_settings_from_json(const Json& value) {
+  try {
+    MaskingSettings settings;
+    settings.enabled = value.at("enabled").get<bool>();
+    const Json& rules = value.at("rules");
+    if (!rules.is_object()) {
+      return std::unexpected("invalid type: " + std::string(rules.type_name()) + ", expected a map");
+    }
+    settings.rules.clear();
+    for (const auto& [id, on] : rules.items()) settings.rules[id] = on.get<bool>();
+    settings.ask_before_send = value.at("askBeforeSend").get<bool>();
+    return settings;
+  } catch (const Json::exception& error) {
+    return std::unexpected(std::string(error.what()));
+  }
+}
+
+// --- Identifiers and times ---
+
+std::string utc_timestamp_now() {
+  const auto now = std::chrono::system_clock::now();
+  const auto since_epoch = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+  std::int64_t seconds = since_epoch / 1'000'000'000;
+  std::int64_t nanos = since_epoch % 1'000'000'000;
+  if (nanos < 0) {
+    nanos += 1'000'000'000;
+    --seconds;
+  }
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char buffer[64];
+  std::size_t n = std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &utc);
+  std::string text(buffer, n);
+  if (nanos != 0) {
+    char fraction[16];
+    if (nanos % 1'000'000 == 0) {
+      std::snprintf(fraction, sizeof fraction, ".%03lld", static_cast<long long>(nanos / 1'000'000));
+    } else if (nanos % 1'000 == 0) {
+      std::snprintf(fraction, sizeof fraction, ".%06lld", static_cast<long long>(nanos / 1'000));
+    } else {
+      std::snprintf(fraction, sizeof fraction, ".%09lld", static_cast<long long>(nanos));
+    }
+    text += fraction;
+  }
+  text += "+00:00";
+  return text;
+}
+
+std::string new_uuid_v4() {
+  std::array<unsigned char, 16> bytes{};
+  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) std::abort();
+  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
+  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(36);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+    text += kDigits[bytes[i] >> 4];
+    text += kDigits[bytes[i] & 0x0F];
+  }
+  return text;
+}
+
+// --- Conversations and messages ---
+
+Result<std::vector<Conversation>> Vault::conversations() {
+  sql::Statement query(db_,
+                       "SELECT id, title, locality, updated_at FROM conversations\n"
+                       "             ORDER BY updated_at DESC, id");
+  if (query.error()) return fail(*query.error());
+  std::vector<Conversation> out;
+  for (;;) {
+    auto row = query.step();
+    if (!row) return fail(row.error());
+    if (!*row) break;
+    out.push_back(Conversation{query.text(0), query.text(1), query.text(2), query.text(3)});
+  }
+  return out;
+}
+
+Result<std::string> Vault::create_conversation(std::string_view title) {
+  std::string id = new_uuid_v4();
+  const std::string now = utc_timestamp_now();
+  sql::Statement insert(db_,
+                        "INSERT INTO conversations (id, title, locality, created_at, updated_at)\n"
+                        "             VALUES (?1, ?2, 'local', ?3, ?3)");
+  if (insert.error()) return fail(*insert.error());
+  insert.bind(1, std::string_view(id));
+  insert.bind(2, title);
+  insert.bind(3, std::string_view(now));
+  if (auto done = insert.run(); !done) return fail(done.error());
+  return id;
+}
+
+Status Vault::rename_conversation(std::string_view conversation_id, std::string_view title) {
+  const std::string_view trimmed = vault_text::trim(title);
+  if (trimmed.empty()) return fail(AppError::other("sohbet adı boş olamaz"));
+  const std::string_view kept = vault_text::first_chars(trimmed, kMaxTitleChars);
+  sql::Statement update(db_, "UPDATE conversations SET title = ?2 WHERE id = ?1");
+  if (update.error()) return fail(*update.error());
+  update.bind(1, conversation_id);
+  update.bind(2, kept);
+  if (auto done = update.run(); !done) return done;
+  if (sql::changes(db_) == 0) return fail(conversation_not_found());
+  return {};
+}
+
+Status Vault::delete_conversation(std::string_view conversation_id) {
+  sql::Statement remove(db_, "DELETE FROM conversations WHERE id = ?1");
+  if (remove.error()) return fail(*remove.error());
+  remove.bind(1, conversation_id);
+  if (auto done = remove.run(); !done) return done;
+  if (sql::changes(db_) == 0) return fail(conversation_not_found());
+  return {};
+}
+
+Result<std::vector<Message>> Vault::conversation_messages(std::string_view conversation_id) {
+  sql::Statement query(db_,
+                       "SELECT id, role, content, sent_content, created_at FROM messages\n"
+                       "             WHERE conversation_id = ?1 ORDER BY created_at, id");
+  if (query.error()) return fail(*query.error());
+  query.bind(1, conversation_id);
+  std::vector<Message> out;
+  for (;;) {
+    auto row = query.step();
+    if (!row) return fail(row.error());
+    if (!*row) break;
+    out.push_back(Message{query.text(0), query.text(1), query.text(2), query.optional_text(3), query.text(4)});
+  }
+  return out;
+}
+
+Result<std::string> Vault::append_message(std::string_view conversation_id, std::string_view role,
+                                          std::string_view content,
+                                          std::optional<std::string_view> sent_content) {
+  if (role != "user" && role != "assistant") return fail(AppError::other("geçersiz rol: " + std::string(role)));
+  std::string id = new_uuid_v4();
+  const std::string now = utc_timestamp_now();
+  {
+    sql::Statement insert(db_,
+                          "INSERT INTO messages (id, conversation_id, role, content, sent_content, created_at)\n"
+                          "             VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    if (insert.error()) return fail(*insert.error());
+    insert.bind(1, std::string_view(id));
+    insert.bind(2, conversation_id);
+    insert.bind(3, role);
+    insert.bind(4, content);
+    insert.bind(5, sent_content);
+    insert.bind(6, std::string_view(now));
+    if (auto done = insert.run(); !done) return fail(done.error());
+  }
+  sql::Statement touch(db_, "UPDATE conversations SET updated_at = ?2 WHERE id = ?1");
+  if (touch.error()) return fail(*touch.error());
+  touch.bind(1, conversation_id);
+  touch.bind(2, std::string_view(now));
+  if (auto done = touch.run(); !done) return fail(done.error());
+  return id;
+}
+
+// --- Mapping tables ---
+
+Result<MappingTable> Vault::mapping_table(std::string_view conversation_id) {
+  sql::Statement query(db_,
+                       "SELECT token, real_value, kind FROM mask_entries\n"
+                       "             WHERE conversation_id = ?1 ORDER BY id");
+  if (query.error()) return fail(*query.error());
+  query.bind(1, conversation_id);
+  std::vector<MaskEntry> entries;
+  for (;;) {
+    auto row = query.step();
+    if (!row) return fail(row.error());
+    if (!*row) break;
+    const auto kind = entity_kind_from_rule_id(query.text(2));
+    if (!kind) continue;
+    entries.push_back(MaskEntry{query.text(0), query.text(1), *kind, std::string(display_label(*kind))});
+  }
+  return MappingTable::from_entries(std::move(entries));
+}
+
+Status Vault::save_mask_entries(std::string_view conversation_id, std::span<const MaskEntry> entries) {
+  if (entries.empty()) return {};
+  sql::Statement insert(db_,
+                        "INSERT INTO mask_entries\n"
+                        "                 (conversation_id, token, real_value, real_key, kind, created_at)\n"
+                        "             VALUES (?1, ?2, ?3, ?4, ?5, ?6)\n"
+                        "             ON CONFLICT (conversation_id, token) DO NOTHING");
+  if (insert.error()) return fail(*insert.error());
+  for (const MaskEntry& entry : entries) {
+    const std::string real_key = fold_key(entry.real);
+    const std::string now = utc_timestamp_now();
+    insert.reset();
+    insert.bind(1, conversation_id);
+    insert.bind(2, std::string_view(entry.token));
+    insert.bind(3, std::string_view(entry.real));
+    insert.bind(4, std::string_view(real_key));
+    insert.bind(5, rule_id(entry.kind));
+    insert.bind(6, std::string_view(now));
+    if (auto done = insert.run(); !done) return done;
+  }
+  return {};
+}
+
+// --- Dictionary ---
+
+Result<std::vector<DictEntry>> Vault::dictionary() {
+  sql::Statement query(db_, "SELECT value, kind FROM dictionary ORDER BY created_at, id");
+  if (query.error()) return fail(*query.error());
+  std::vector<DictEntry> out;
+  for (;;) {
+    auto row = query.step();
+    if (!row) return fail(row.error());
+    if (!*row) break;
+    const auto kind = entity_kind_from_rule_id(query.text(1));
+    if (!kind) continue;
+    out.push_back(DictEntry{query.text(0), *kind});
+  }
+  return out;
+}
+
+Status Vault::add_dictionary_entry(std::string_view value, EntityKind kind) {
+  const std::string_view trimmed = vault_text::trim(value);
+  if (trimmed.empty()) return fail(AppError::other("boş ad eklenemez"));
+  const std::string key = fold_key(trimmed);
+  const std::string now = utc_timestamp_now();
+  sql::Statement upsert(db_,
+                        "INSERT INTO dictionary (value, value_key, kind, created_at) VALUES (?1, ?2, ?3, ?4)\n"
+                        "             ON CONFLICT(value_key) DO UPDATE SET value = excluded.value, kind = excluded.kind");
+  if (upsert.error()) return fail(*upsert.error());
+  upsert.bind(1, trimmed);
+  upsert.bind(2, std::string_view(key));
+  upsert.bind(3, rule_id(kind));
+  upsert.bind(4, std::string_view(now));
+  return upsert.run();
+}
+
+Status Vault::remove_dictionary_entry(std::string_view value) {
+  const std::string key = fold_key(value);
+  sql::Statement remove(db_, "DELETE FROM dictionary WHERE value_key = ?1");
+  if (remove.error()) return fail(*remove.error());
+  remove.bind(1, std::string_view(key));
+  return remove.run();
+}
+
+// --- Settings ---
+
+Result<MaskingSettings> Vault::masking_settings() {
+  auto stored = read_setting(db_, kMaskingKey);
+  if (!stored) return fail(stored.error());
+  if (!*stored) return MaskingSettings::defaults();
+  try {
+    auto settings = masking_settings_from_json(Json::parse(**stored));
+    if (!settings) return fail(AppError::other(settings.error()));
+    return std::move(*settings);
+  } catch (const Json::exception& error) {
+    return fail(AppError::from_json(error));
+  }
+}
+
+Status Vault::set_masking_settings(const MaskingSettings& settings) {
+  if (auto unknown = first_unknown_rule(settings.rules)) return fail(AppError::unknown_rule(*unknown));
+  return write_setting(db_, kMaskingKey, to_json(settings).dump());
+}
+
+Result<std::uint32_t> Vault::auto_lock_minutes() {
+  auto stored = read_setting(db_, kAutoLockKey);
+  if (!stored) return fail(stored.error());
+  if (!*stored) return 0u;
+  std::string_view text = **stored;
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  std::uint32_t minutes = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), minutes);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return 0u;
+  return minutes;
+}
+
+Status Vault::set_auto_lock_minutes(std::uint32_t minutes) {
+  if (minutes > kMaxAutoLockMinutes) {
+    return fail(AppError::other("otomatik kilit süresi en fazla 24 saat olabilir"));
+  }
+  return write_setting(db_, kAutoLockKey, std::to_string(minutes));
+}
+
+Result<MaskingEngine> Vault::masking_engine() {
+  auto settings = masking_settings();
+  if (!settings) return fail(settings.error());
+  KindSet kinds = enabled_kinds(settings->rules);
+  auto entries = dictionary();
+  if (!entries) return fail(entries.error());
+  return MaskingEngine(std::move(*entries), std::move(kinds), settings->enabled);
+}
+
+}  // namespace orvane

@@ -1,0 +1,86 @@
+#include "vault/schema.h"
+
+#include "vault/sql.h"
+
+namespace orvane {
+namespace {
+
+// Version 1: the seven schema objects, in order.
+constexpr const char* kVersion1 = R"sql(
+CREATE TABLE conversations (
+    id TEXT PRIMARY KEY,
+    title TEXT NOT NULL,
+    locality TEXT NOT NULL DEFAULT 'local',
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+);
+CREATE TABLE messages (
+    id TEXT PRIMARY KEY,
+    conversation_id TEXT NOT NULL REFERENCES conversations(id) ON DELETE CASCADE,
+    role TEXT NOT NULL CHECK (role IN ('user','assistant')),
+    content TEXT NOT NULL,
+    created_at TEXT NOT NULL
+);
+CREATE INDEX idx_messages_conversation ON messages(conversation_id, created_at);
+CREATE TABLE mask_entries (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    conversation_id TEXT NOT NULL REFERENCES conversations(id) ON DELETE CASCADE,
+    token TEXT NOT NULL,
+    real_value TEXT NOT NULL,
+    real_key TEXT NOT NULL,
+    kind TEXT NOT NULL,
+    created_at TEXT NOT NULL,
+    UNIQUE (conversation_id, token),
+    UNIQUE (conversation_id, real_key)
+);
+CREATE TABLE vault_files (
+    id TEXT PRIMARY KEY,
+    conversation_id TEXT REFERENCES conversations(id) ON DELETE SET NULL,
+    name TEXT NOT NULL,
+    kind TEXT NOT NULL,
+    status TEXT NOT NULL,
+    extracted_chars INTEGER,
+    size_bytes INTEGER NOT NULL,
+    created_at TEXT NOT NULL
+);
+CREATE TABLE dictionary (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    value TEXT NOT NULL,
+    value_key TEXT NOT NULL UNIQUE,
+    kind TEXT NOT NULL,
+    created_at TEXT NOT NULL
+);
+CREATE TABLE settings (
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+);
+)sql";
+
+// Version 2: the masked text that was sent with a message.
+constexpr const char* kVersion2 = "ALTER TABLE messages ADD COLUMN sent_content TEXT;";
+
+constexpr const char* kSetVersion2 = "PRAGMA user_version = 2;";
+
+}  // namespace
+
+Result<std::int64_t> read_user_version(sqlite3* db) {
+  sql::Statement read(db, "PRAGMA user_version");
+  if (read.error()) return fail(*read.error());
+  auto row = read.step();
+  if (!row) return fail(row.error());
+  return *row ? read.integer(0) : 0;
+}
+
+Status migrate(sqlite3* db) {
+  auto read = read_user_version(db);
+  if (!read) return fail(read.error());
+  const std::int64_t version = *read;
+  if (version > 1) return {};
+  if (version < 1) {
+    if (auto created = sql::exec(db, kVersion1); !created) return created;
+  }
+  if (auto added = sql::exec(db, kVersion2); !added) return added;
+  return sql::exec(db, kSetVersion2);
+}
+
+}  // namespace orvane

@@ -1,0 +1,199 @@
+#include "vault/vault.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "vault/schema.h"
+#include "vault/sql.h"
+
+namespace orvane {
+namespace {
+
+// `prefix` + "x'<64 hex digits>'" + `suffix`, in a buffer that is wiped when released.
+SecretString raw_key_statement(std::string_view prefix, const VaultKey& key, std::string_view suffix) {
+  const SecretString hex = key.to_hex();
+  SecretString statement;
+  statement.reserve(prefix.size() + hex.size() + suffix.size() + 4);
+  statement.append(prefix).append("\"x'").append(hex.view()).append("'\"").append(suffix);
+  return statement;
+}
+
+bool path_exists(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(path, ec);
+  return !ec && std::filesystem::exists(status);
+}
+
+bool is_valid_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::size_t n = 0;
+    char32_t code = 0;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    } else if ((b & 0xE0) == 0xC0) {
+      n = 1;
+      code = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+      n = 2;
+      code = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+      n = 3;
+      code = b & 0x07;
+    } else {
+      return false;
+    }
+    for (std::size_t k = 1; k <= n; ++k) {
+      if (i + k >= text.size()) return false;
+      const auto c = static_cast<unsigned char>(text[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      code = (code << 6) | (c & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    static constexpr std::array<char32_t, 4> kMinimum = {0, 0x80, 0x800, 0x10000};
+    if (code < kMinimum[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+Vault::Vault(std::filesystem::path path, sqlite3* db, const VaultKey& key)
+    : path_(std::move(path)), db_(db), key_(key) {}
+
+Vault::~Vault() { sqlite3_close_v2(db_); }
+
+Result<std::unique_ptr<Vault>> Vault::connect(const std::filesystem::path& path, const VaultKey& key) {
+  sqlite3* db = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    AppError error = AppError::database(db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close_v2(db);
+    return fail(std::move(error));
+  }
+  // From here on the handle owns the connection and closes it on every failure.
+  std::unique_ptr<Vault> vault(new Vault(path, db, key));
+  {
+    const SecretString statement = raw_key_statement("PRAGMA key = ", key, ";");
+    if (auto keyed = sql::exec(db, statement.c_str()); !keyed) return fail(keyed.error());
+  }
+  // The first read of the file proves the key; nothing is written before it succeeds.
+  {
+    sql::Statement proof(db, "SELECT count(*) FROM sqlite_master");
+    if (proof.error()) return fail(*proof.error());
+    if (auto row = proof.step(); !row) return fail(row.error());
+  }
+  if (auto pragmas = sql::exec(db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA secure_delete = ON;");
+      !pragmas) {
+    return fail(pragmas.error());
+  }
+  return vault;
+}
+
+Result<std::unique_ptr<Vault>> Vault::create(const std::filesystem::path& path, const VaultKey& key) {
+  if (path_exists(path)) return fail(AppError::vault_already_exists());
+  if (path.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) return fail(AppError::from_filesystem(ec));
+  }
+  auto vault = connect(path, key);
+  if (!vault) return vault;
+  if (auto migrated = migrate((*vault)->db_); !migrated) return fail(migrated.error());
+  return vault;
+}
+
+Result<std::unique_ptr<Vault>> Vault::open(const std::filesystem::path& path, const VaultKey& key) {
+  if (!path_exists(path)) return fail(AppError::vault_missing());
+  auto vault = connect(path, key);
+  if (!vault) return vault;
+  if (auto migrated = migrate((*vault)->db_); !migrated) return fail(migrated.error());
+  return vault;
+}
+
+bool Vault::key_matches(const VaultKey& key) const {
+  const SecretString mine = key_.to_hex();
+  const SecretString theirs = key.to_hex();
+  return mine.size() == theirs.size() && CRYPTO_memcmp(mine.c_str(), theirs.c_str(), mine.size()) == 0;
+}
+
+Result<int> Vault::user_version() {
+  auto version = read_user_version(db_);
+  if (!version) return fail(version.error());
+  return static_cast<int>(*version);
+}
+
+Status Vault::export_to(const std::filesystem::path& destination) {
+  // The same path component by component, or another name of the same file (a link):
+  // deleting the destination below would delete the open vault itself.
+  std::error_code same_ec;
+  if (destination == path_ || std::filesystem::equivalent(destination, path_, same_ec)) {
+    return fail(AppError::other("yedek kasanın kendisinin üzerine yazılamaz"));
+  }
+  if (path_exists(destination)) {
+    std::error_code ec;
+    std::filesystem::remove(destination, ec);
+    if (ec) return fail(AppError::from_filesystem(ec));
+  }
+  const std::string destination_text = destination.string();
+  if (!is_valid_utf8(destination_text)) return fail(AppError::io("yedek yolu geçersiz karakter içeriyor"));
+
+  {
+    const SecretString statement = raw_key_statement("ATTACH DATABASE ?1 AS yedek KEY ", key_, "");
+    sql::Statement attach(db_, statement.view());
+    if (attach.error()) return fail(*attach.error());
+    attach.bind(1, std::string_view(destination_text));
+    if (auto attached = attach.run(); !attached) return attached;
+  }
+
+  Status result = [&]() -> Status {
+    sql::Statement copy(db_, "SELECT sqlcipher_export('yedek')");
+    if (copy.error()) return fail(*copy.error());
+    if (auto row = copy.step(); !row) return fail(row.error());
+    auto version = read_user_version(db_);
+    if (!version) return fail(version.error());
+    const std::string set_version = "PRAGMA yedek.user_version = " + std::to_string(*version) + ";";
+    return sql::exec(db_, set_version.c_str());
+  }();
+  Status detached = sql::exec(db_, "DETACH DATABASE yedek");
+  if (!result) return result;
+  return detached;
+}
+
+Status check_backup_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) return fail(AppError::from_filesystem(ec));
+  if (size < 1024) return fail(AppError::other("dosya bir kasa yedeği değil"));
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(AppError::io(std::strerror(errno)));
+  std::array<char, 16> header{};
+  std::size_t done = 0;
+  while (done < header.size()) {
+    const ssize_t n = ::read(fd, header.data() + done, header.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int saved = n < 0 ? errno : EIO;
+      ::close(fd);
+      return fail(AppError::io(n < 0 ? std::strerror(saved) : "dosya beklenenden kısa"));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  static constexpr char kPlainHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                            'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+  if (std::memcmp(header.data(), kPlainHeader, header.size()) == 0) {
+    return fail(AppError::other("dosya şifresiz bir veritabanı \u2014 Orvane kasa yedeği değil"));
+  }
+  return {};
+}
+
+}  // namespace orvane

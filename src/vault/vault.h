@@ -1,0 +1,130 @@
+// Vault: the open vault database.
+//
+// One SQLCipher 4 connection to `vault.db` (default cipher settings, raw 256-bit key,
+// write-ahead log, foreign keys on, secure delete), the file's path, and a copy of the key
+// it was opened with (wiped on release). A Vault exists only while the vault is unlocked;
+// releasing it closes the connection. The connection is not safe for two threads at once:
+// the application state's lock serializes every use.
+//
+// Opening proves the key before anything is written: a wrong key or a file that is not an
+// SQLCipher database gives WrongKey and leaves the file untouched. Record operations run
+// single statements without transactions; the first failing statement ends an operation
+// and earlier statements stay in force. SQL failures are Database with SQLite's text, or
+// WrongKey when that text says the file is not a database or is encrypted.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/app_error.h"
+#include "masking/detect.h"
+#include "masking/engine.h"
+#include "masking/kinds.h"
+#include "vault/key.h"
+#include "vault/records.h"
+
+struct sqlite3;
+
+namespace orvane {
+
+// The schema version this program writes (SQLite's user_version).
+inline constexpr int kSchemaVersion = 2;
+// Auto-lock may be set from 0 (off) to this many minutes.
+inline constexpr std::uint32_t kMaxAutoLockMinutes = 1440;
+
+class Vault {
+ public:
+  // A new vault file at `path` (parent directories are made) with the current schema.
+  // VaultAlreadyExists when anything is at the path.
+  static Result<std::unique_ptr<Vault>> create(const std::filesystem::path& path, const VaultKey& key);
+  // The existing file at `path`, migrated to the current schema. VaultMissing when there
+  // is no file, WrongKey when the key does not open it.
+  static Result<std::unique_ptr<Vault>> open(const std::filesystem::path& path, const VaultKey& key);
+
+  Vault(const Vault&) = delete;
+  Vault& operator=(const Vault&) = delete;
+  ~Vault();
+
+  const std::filesystem::path& path() const { return path_; }
+  // True when `key` is the key this vault was opened with. Never touches the database.
+  bool key_matches(const VaultKey& key) const;
+  // A copy of the key this vault was opened with (for re-wrapping it under a password).
+  const VaultKey& key() const { return key_; }
+
+  // --- Conversations and messages ---
+  // Newest change first; equal times in identifier order.
+  Result<std::vector<Conversation>> conversations();
+  // The new conversation's identifier. The title is stored exactly as given.
+  Result<std::string> create_conversation(std::string_view title);
+  // Trimmed, at most 120 characters; Other "sohbet adı boş olamaz" / "sohbet bulunamadı".
+  Status rename_conversation(std::string_view conversation_id, std::string_view title);
+  // Messages and mask entries go with it; Other "sohbet bulunamadı" when there is none.
+  Status delete_conversation(std::string_view conversation_id);
+  // Oldest first; an unknown conversation gives an empty list.
+  Result<std::vector<Message>> conversation_messages(std::string_view conversation_id);
+  // The new message's identifier; moves the conversation to the top of the list.
+  // Other "geçersiz rol: <role>" for a role other than "user" and "assistant".
+  Result<std::string> append_message(std::string_view conversation_id, std::string_view role,
+                                     std::string_view content,
+                                     std::optional<std::string_view> sent_content);
+
+  // --- Mapping tables ---
+  // The conversation's entries in insertion order (unknown kinds skipped).
+  Result<MappingTable> mapping_table(std::string_view conversation_id);
+  // Adds the entries in order; an entry whose token the conversation has is skipped, one
+  // whose folded value it has under another token fails (earlier entries stay).
+  Status save_mask_entries(std::string_view conversation_id, std::span<const MaskEntry> entries);
+
+  // --- Dictionary ---
+  // In creation order (unknown kinds skipped).
+  Result<std::vector<DictEntry>> dictionary();
+  // Trimmed; a value folding to an existing entry replaces its text and kind in place.
+  // Other "boş ad eklenemez" when empty.
+  Status add_dictionary_entry(std::string_view value, EntityKind kind);
+  // Removes the entry the value folds to; removing an absent value succeeds.
+  Status remove_dictionary_entry(std::string_view value);
+
+  // --- Settings ---
+  // The stored settings, or the defaults when none are stored.
+  Result<MaskingSettings> masking_settings();
+  // UnknownRule naming the first (sorted) key that is not a rule id; nothing is stored.
+  Status set_masking_settings(const MaskingSettings& settings);
+  // 0 (off) when nothing readable is stored.
+  Result<std::uint32_t> auto_lock_minutes();
+  // Other "otomatik kilit süresi en fazla 24 saat olabilir" above 1440.
+  Status set_auto_lock_minutes(std::uint32_t minutes);
+  // The engine built from the stored settings and dictionary.
+  Result<MaskingEngine> masking_engine();
+
+  // --- Backup ---
+  // Writes an SQLCipher copy of the whole vault, under the same key and with the same
+  // user_version, to `destination` (an existing file there is replaced). Fails with
+  // Other "yedek kasanın kendisinin üzerine yazılamaz" for the vault's own file and Io
+  // "yedek yolu geçersiz karakter içeriyor" for a path that is not UTF-8.
+  Status export_to(const std::filesystem::path& destination);
+
+  // SQLite's user_version of the open database.
+  Result<int> user_version();
+
+ private:
+  Vault(std::filesystem::path path, sqlite3* db, const VaultKey& key);
+  static Result<std::unique_ptr<Vault>> connect(const std::filesystem::path& path, const VaultKey& key);
+
+  std::filesystem::path path_;
+  sqlite3* db_;
+  VaultKey key_;
+};
+
+// Accepts a file that may be a vault backup: at least 1024 bytes and not beginning with
+// the plain SQLite header. Io when it cannot be looked up or read; Other "dosya bir kasa
+// yedeği değil" when too small; Other "dosya şifresiz bir veritabanı — Orvane kasa yedeği
+// değil" for a plain SQLite file.
+Status check_backup_file(const std::filesystem::path& path);
+
+}  // namespace orvane
