@@ -1,0 +1,92 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { adoptToken, CommandError, detectTransport, httpTransport, invoke, setTransport, TOKEN_KEY, windowTransport } from '../src/bridge';
+
+function response(status: number, body: string): Response {
+  return new Response(body, { status, headers: { 'Content-Type': 'application/json' } });
+}
+
+describe('HTTP transport', () => {
+  it('posts the arguments with the token and answers the JSON result', async () => {
+    const fetchImpl = vi.fn(async () => response(200, '{"exists":false}'));
+    const t = httpTransport('tok', fetchImpl as unknown as typeof fetch);
+    expect(await t.call('vault_status', {})).toEqual({ exists: false });
+    const [url, init] = fetchImpl.mock.calls[0] as unknown as [string, RequestInit];
+    expect(url).toBe('/ipc/vault_status');
+    expect(init.method).toBe('POST');
+    expect((init.headers as Record<string, string>).Authorization).toBe('Bearer tok');
+    expect(init.body).toBe('{}');
+  });
+
+  it.each([
+    ['a text failure, verbatim', 422, '"Kasa kilitli. Önce kasayı açın."', 'Kasa kilitli. Önce kasayı açın.'],
+    ['another value, in its text form', 422, '{"code":7}', '{"code":7}'],
+    ['an unknown command', 404, '"bilinmeyen komut"', 'bilinmeyen komut'],
+    ['a body that is not JSON', 500, 'iç hata', 'iç hata'],
+    ['an empty body', 401, '', '401'],
+  ])('%s', async (_name, status, body, message) => {
+    const t = httpTransport('tok', (async () => response(status, body)) as unknown as typeof fetch);
+    const failure = await t.call('x', {}).catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(CommandError);
+    expect((failure as Error).message).toBe(message);
+  });
+
+  it('answers null for an empty successful body', async () => {
+    const t = httpTransport('tok', (async () => new Response('', { status: 200 })) as unknown as typeof fetch);
+    expect(await t.call('vault_lock', {})).toBeNull();
+  });
+});
+
+describe('window transport', () => {
+  it('posts {cmd, args} and turns a rejection into its text', async () => {
+    const postMessage = vi.fn(async (m: { cmd: string }) => {
+      if (m.cmd === 'bad') throw 'Parola yanlış.';
+      if (m.cmd === 'odd') throw { reason: 1 };
+      return 42;
+    });
+    const t = windowTransport({ postMessage });
+    expect(await t.call('vault_status', { a: 1 })).toBe(42);
+    expect(postMessage).toHaveBeenCalledWith({ cmd: 'vault_status', args: { a: 1 } });
+    await expect(t.call('bad', {})).rejects.toThrow(new CommandError('Parola yanlış.'));
+    await expect(t.call('odd', {})).rejects.toThrow('{"reason":1}');
+  });
+});
+
+describe('invoke', () => {
+  afterEach(() => setTransport(null));
+
+  it('passes an empty object when a command has no arguments', async () => {
+    const call = vi.fn(async () => 'ok');
+    setTransport({ kind: 'http', call });
+    expect(await invoke('vault_lock')).toBe('ok');
+    expect(call).toHaveBeenCalledWith('vault_lock', {});
+  });
+});
+
+describe('finding the bridge', () => {
+  afterEach(() => {
+    sessionStorage.clear();
+    history.replaceState(null, '', '/');
+    delete window.webkit;
+  });
+
+  it('takes the token from the fragment, keeps it, and cleans the address bar', () => {
+    history.replaceState(null, '', '/index.html?x=1#token=abc-_12');
+    expect(adoptToken(window)).toBe('abc-_12');
+    expect(sessionStorage.getItem(TOKEN_KEY)).toBe('abc-_12');
+    expect(location.hash).toBe('');
+    expect(location.search).toBe('?x=1');
+    // A reload finds it in session storage.
+    expect(adoptToken(window)).toBe('abc-_12');
+    expect(detectTransport(window)?.kind).toBe('http');
+  });
+
+  it('prefers the window message handler', () => {
+    window.webkit = { messageHandlers: { ipc: { postMessage: async () => null } } };
+    history.replaceState(null, '', '/#token=abc');
+    expect(detectTransport(window)?.kind).toBe('window');
+  });
+
+  it('finds none without a handler or a token', () => {
+    expect(detectTransport(window)).toBeNull();
+  });
+});
