@@ -28,6 +28,14 @@ export class Store<S extends object> {
 /** The current state of a store; re-renders the component whenever it changes. */
 export function useStore<S extends object>(store: Store<S>): S {
   const [, setTick] = useState(0);
-  useEffect(() => store.subscribe(() => setTick((t) => t + 1)), [store]);
-  return store.get();
+  const rendered = store.get();
+  useEffect(() => {
+    const changed = () => setTick((t) => t + 1);
+    const unsubscribe = store.subscribe(changed);
+    // A change between this render and the subscription is not missed.
+    if (store.get() !== rendered) changed();
+    return unsubscribe;
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [store]);
+  return rendered;
 }

@@ -28,16 +28,18 @@ export const invoke: Invoke = async <T,>(command: string, args?: Args): Promise<
 type EventHandler = (payload: unknown) => void;
 const eventHandlers = new Map<string, Set<EventHandler>>();
 
+// The shell delivers its events by calling this function on the page's window.
+if (typeof window !== 'undefined') {
+  window.__orvaneEvent = (eventName, payload) => {
+    for (const handler of [...(eventHandlers.get(eventName) ?? [])]) handler(payload);
+  };
+}
+
 /**
  * Subscribes to an event the window shell sends (`updater:progress`, ...); answers the
  * function that unsubscribes. Outside the window no event ever arrives.
  */
 export function onShellEvent(name: string, handler: EventHandler): () => void {
-  if (typeof window !== 'undefined' && !window.__orvaneEvent) {
-    window.__orvaneEvent = (eventName, payload) => {
-      for (const h of eventHandlers.get(eventName) ?? []) h(payload);
-    };
-  }
   let set = eventHandlers.get(name);
   if (!set) {
     set = new Set();

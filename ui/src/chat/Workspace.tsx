@@ -46,11 +46,7 @@ export function Workspace() {
         </div>
       )}
       <div class="workspace-main">
-        <Rail
-          settingsOpen={settingsOpen}
-          onSettings={openSettings}
-          onAccount={() => setAccountMenuOpen((open) => !open)}
-        />
+        <Rail onSettings={openSettings} onAccount={() => setAccountMenuOpen((open) => !open)} />
         <ConversationList />
         <ConversationPane onShowSent={setSentMessageId} />
       </div>
