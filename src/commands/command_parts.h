@@ -1,0 +1,65 @@
+// Shared pieces of the command table's three parts (not used outside src/commands).
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "commands/commands.h"
+#include "core/app_state.h"
+#include "vault/key.h"
+#include "vault/vault.h"
+
+namespace orvane::commands {
+
+inline constexpr std::string_view kDatabaseFile = "vault.db";
+inline constexpr std::string_view kKeyFile = "vault.key.json";
+
+inline std::filesystem::path database_path(const AppState& state) {
+  return state.data_dir() / kDatabaseFile;
+}
+inline std::filesystem::path key_file_path(const AppState& state) {
+  return state.data_dir() / kKeyFile;
+}
+// The result of a command that answers nothing.
+inline Json null_json() { return Json(nullptr); }
+
+// A key store on the state's key file; made afresh by each command that needs one.
+KeyStore key_store(const AppState& state, const CommandServices& services);
+
+// The text with every byte that does not start a well-formed UTF-8 sequence replaced by
+// U+FFFD.
+std::string lossy_utf8(std::string_view text);
+// The number of characters (code points) of a UTF-8 text.
+std::size_t char_count(std::string_view text);
+
+// Runs `operation` on the open vault under the lock (VaultLocked when none is open) and
+// turns its value into JSON with `convert` (a result without a value becomes null).
+struct ToJson {
+  template <class T>
+  Json operator()(T&& value) const {
+    return Json(std::forward<T>(value));
+  }
+};
+
+template <class Operation, class Convert = ToJson>
+Result<Json> on_vault(AppState& state, Operation&& operation, Convert convert = {}) {
+  return state.with_vault([&](Vault& vault) -> Result<Json> {
+    auto result = operation(vault);
+    if (!result) return fail(result.error());
+    if constexpr (std::is_void_v<typename decltype(result)::value_type>) {
+      return null_json();
+    } else {
+      return convert(std::move(*result));
+    }
+  });
+}
+
+void register_lifecycle(Dispatcher& dispatcher, CommandServices& services);
+void register_data(Dispatcher& dispatcher);
+void register_vault_admin(Dispatcher& dispatcher, CommandServices& services);
+
+}  // namespace orvane::commands

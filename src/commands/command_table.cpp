@@ -1,0 +1,46 @@
+#include "app/config/identity.h"
+#include "commands/command_parts.h"
+#include "commands/commands.h"
+#include "masking/turkish.h"
+
+namespace orvane {
+
+KeychainEntry default_keychain_entry() {
+  return {std::string(config::kKeychainService), std::string(config::kKeychainAccount)};
+}
+
+void register_commands(Dispatcher& dispatcher, CommandServices& services) {
+  commands::register_lifecycle(dispatcher, services);
+  commands::register_data(dispatcher);
+  commands::register_vault_admin(dispatcher, services);
+}
+
+namespace commands {
+
+KeyStore key_store(const AppState& state, const CommandServices& services) {
+  return KeyStore(key_file_path(state), services.credentials, services.keychain);
+}
+
+std::string lossy_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    utf8::Char c = utf8::decode(text, pos);
+    if (c.code == utf8::kInvalid) {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out.append(text.substr(pos, c.length));
+    }
+    pos += c.length;
+  }
+  return out;
+}
+
+std::size_t char_count(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size(); ++count) pos += utf8::decode(text, pos).length;
+  return count;
+}
+
+}  // namespace commands
+}  // namespace orvane

@@ -1,0 +1,41 @@
+// The command table: the 27 commands the page calls, registered with a Dispatcher.
+//
+//   vault lifecycle   vault_status, vault_create, vault_unlock, vault_unlock_with_password,
+//                     vault_unlock_with_recovery_phrase, vault_lock
+//   data and masking  conversation_*, message_*, dictionary_*, masking_settings_*,
+//                     masking_preview, masking_commit, masking_unmask, mapping_table
+//   administration    vault_prefs_get, vault_set_auto_lock, vault_set_password,
+//                     vault_remove_password, vault_backup (async), vault_restore (async)
+//
+// Every command works on the AppState the dispatcher hands it. Slow work of the
+// lifecycle commands (key derivation, the credential store, opening the database) runs
+// before the state lock is taken; only the placing of the new Vault happens under it.
+// The data and administration commands hold the lock for their whole run, except that
+// `vault_backup` lets go of it while its save panel is open. The two async commands
+// answer from their panel's callback on the event loop and never block it.
+#pragma once
+
+#include <memory>
+
+#include "core/dispatcher.h"
+#include "platform/credential_store.h"
+#include "platform/file_dialogs.h"
+#include "vault/key.h"
+
+namespace orvane {
+
+// What the commands use besides the state. The referenced objects must outlive the
+// dispatcher the commands are registered with.
+struct CommandServices {
+  std::shared_ptr<CredentialStore> credentials;
+  FileDialogs& dialogs;
+  // The credential-store item of a keychain-mode vault key.
+  KeychainEntry keychain;
+};
+
+// The program's keychain item (service and account from the program's identity).
+KeychainEntry default_keychain_entry();
+
+void register_commands(Dispatcher& dispatcher, CommandServices& services);
+
+}  // namespace orvane

@@ -1,0 +1,150 @@
+#include "command_fixture.h"
+
+#include <glib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "commands/diagnostics.h"
+#include "platform/linux/secret/secret_service_store.h"
+
+namespace orvane::testing_support {
+
+namespace fs = std::filesystem;
+
+CredentialStore::Outcome<void> FaultyStore::set_secret(std::string_view service,
+                                                       std::string_view account,
+                                                       std::string_view secret) {
+  if (fail_writes) {
+    return std::unexpected(std::string(kStoreFailurePrefix) + "yazma reddedildi (test)");
+  }
+  return real_->set_secret(service, account, secret);
+}
+
+CredentialStore::Outcome<SecretString> FaultyStore::get_secret(std::string_view service,
+                                                               std::string_view account) {
+  return real_->get_secret(service, account);
+}
+
+CredentialStore::Outcome<void> FaultyStore::delete_secret(std::string_view service,
+                                                          std::string_view account) {
+  return real_->delete_secret(service, account);
+}
+
+void CommandTest::SetUp() {
+  static int counter = 0;
+  ++counter;
+  std::string unique = std::to_string(::getpid()) + "-" + std::to_string(counter);
+  root = fs::temp_directory_path() / ("orvane-commands-" + unique);
+  fs::remove_all(root);
+  data_dir = root / "data";
+  fs::create_directories(data_dir);
+  answers_file = root / "answers.txt";
+  write_file(answers_file, "");
+
+  real_store = make_secret_service_store();
+  store = std::make_shared<FaultyStore>(real_store);
+  panels = std::make_unique<dialogs::ScriptedFileDialogs>(answers_file);
+  asked = std::make_unique<RecordingDialogs>(*panels);
+  services = std::make_unique<CommandServices>(CommandServices{
+      store, *asked, KeychainEntry{"com.orvane.kasa.test-" + unique, "vault-key"}});
+  state = std::make_unique<AppState>(data_dir);
+  register_commands(dispatcher, *services);
+  dispatcher.set_state(state.get());
+  diagnostics::set_sink([this](std::string_view w) { warnings.emplace_back(w); });
+}
+
+void CommandTest::TearDown() {
+  diagnostics::set_sink({});
+  {
+    auto guard = state->lock(kLockPoisoned);
+    guard.take();
+  }
+  delete_keychain_item();
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
+Answer CommandTest::call(const std::string& name, const Json& args) {
+  std::optional<Answer> answer;
+  bool accepted = dispatcher.dispatch(name, args, [&](Answer a) { answer = std::move(a); });
+  EXPECT_TRUE(accepted) << name;
+  if (!accepted) return Answer::error("declined");
+  while (!answer) g_main_context_iteration(nullptr, TRUE);
+  return *answer;
+}
+
+Json CommandTest::ok(const std::string& name, const Json& args) {
+  Answer answer = call(name, args);
+  EXPECT_TRUE(answer.ok) << name << " " << args.dump() << " -> " << answer.value.dump();
+  return answer.value;
+}
+
+std::string CommandTest::err(const std::string& name, const Json& args) {
+  Answer answer = call(name, args);
+  EXPECT_FALSE(answer.ok) << name << " " << args.dump() << " -> " << answer.value.dump();
+  EXPECT_TRUE(answer.value.is_string());
+  return answer.value.is_string() ? answer.value.get<std::string>() : answer.value.dump();
+}
+
+void CommandTest::set_dialog_answers(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  write_file(answers_file, text);
+}
+
+std::string CommandTest::create_vault(const Json& args) {
+  Json created = ok("vault_create", args);
+  std::string phrase;
+  for (const Json& word : created["recoveryPhrase"]) {
+    if (!phrase.empty()) phrase += " ";
+    phrase += word.get<std::string>();
+  }
+  return phrase;
+}
+
+std::string CommandTest::new_conversation(const std::string& title) {
+  return ok("conversation_create", {{"title", title}}).get<std::string>();
+}
+
+std::optional<std::string> CommandTest::keychain_hex() {
+  auto secret = real_store->get_secret(services->keychain.service, services->keychain.account);
+  if (!secret) return std::nullopt;
+  return std::string(secret->view());
+}
+
+void CommandTest::delete_keychain_item() {
+  (void)real_store->delete_secret(services->keychain.service, services->keychain.account);
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string sqlcipher_query(const fs::path& db, const std::string& hex_key, const std::string& sql) {
+  fs::path script = db;
+  script += ".sql";
+  // The key goes through a file, not the command line.
+  write_file(script, "PRAGMA key = \"x'" + hex_key + "'\";\n" + sql + "\n");
+  std::string command = "sqlcipher -batch '" + db.string() + "' < '" + script.string() + "' 2>&1";
+  std::string output;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    ::pclose(pipe);
+  }
+  fs::remove(script);
+  return output;
+}
+
+}  // namespace orvane::testing_support

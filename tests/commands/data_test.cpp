@@ -1,0 +1,214 @@
+#include "command_fixture.h"
+
+namespace orvane::testing_support {
+namespace {
+
+class DataCommands : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    create_vault();
+    ok("dictionary_add", {{"value", "Ahmet Yılmaz"}, {"kind", "kisi"}});
+    ok("dictionary_add", {{"value", "Mehmet Demir"}, {"kind", "kisi"}});
+    ok("dictionary_add", {{"value", "Kuzey Lojistik"}, {"kind", "kurum"}});
+  }
+
+  static Json request(const Json& conversation, const std::string& text) {
+    return {{"request", {{"conversationId", conversation}, {"text", text}}}};
+  }
+};
+
+TEST_F(DataCommands, ConversationsAndMessages) {
+  std::string a = new_conversation("Kira davası");
+  std::string b = new_conversation("İşçilik alacağı");
+  EXPECT_EQ(a.size(), 36u);
+  Json list = ok("conversation_list");
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].size(), 4u);
+  for (const char* key : {"id", "title", "locality", "updatedAt"}) EXPECT_TRUE(list[0].contains(key));
+
+  EXPECT_EQ(ok("conversation_rename", {{"conversationId", a}, {"title", "  Kira  "}}), nullptr);
+  std::string m1 = ok("message_append", {{"conversationId", b}, {"role", "user"}, {"content", "soru"}})
+                       .get<std::string>();
+  ok("message_append", {{"conversationId", b},
+                        {"role", "assistant"},
+                        {"content", "yanıt"},
+                        {"sentContent", nullptr}});
+  Json messages = ok("message_list", {{"conversationId", b}});
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0]["id"], m1);
+  EXPECT_EQ(messages[0]["role"], "user");
+  EXPECT_EQ(messages[1]["content"], "yanıt");
+  EXPECT_EQ(messages[1]["sentContent"], nullptr);
+
+  EXPECT_EQ(ok("conversation_delete", {{"conversationId", b}}), nullptr);
+  list = ok("conversation_list");
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["title"], "Kira");
+  EXPECT_EQ(ok("message_list", {{"conversationId", b}}), Json::array());
+}
+
+TEST_F(DataCommands, RecordErrorsReachThePageAsTheirTexts) {
+  std::string id = new_conversation();
+  struct Case {
+    const char* name;
+    Json args;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"message_append", {{"conversationId", id}, {"role", "system"}, {"content", "x"}},
+       "geçersiz rol: system"},
+      {"conversation_rename", {{"conversationId", "yok"}, {"title", "x"}}, "sohbet bulunamadı"},
+      {"conversation_delete", {{"conversationId", "yok"}}, "sohbet bulunamadı"},
+      {"conversation_rename", {{"conversationId", id}, {"title", " \n "}}, "sohbet adı boş olamaz"},
+      {"dictionary_add", {{"value", "   "}, {"kind", "kisi"}}, "boş ad eklenemez"},
+      {"masking_settings_set",
+       {{"settings", {{"enabled", true}, {"rules", {{"kisi", true}, {"pasaport", true}}},
+                      {"askBeforeSend", false}}}},
+       "Geçersiz kural kimliği: pasaport"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(err(c.name, c.args), c.text) << c.name;
+  EXPECT_EQ(ok("message_list", {{"conversationId", id}}), Json::array());
+  EXPECT_EQ(ok("masking_settings_get")["askBeforeSend"], true);
+}
+
+TEST_F(DataCommands, ArgumentDecodingRefusesBeforeAnythingRuns) {
+  std::string id = new_conversation("Adı kalsın");
+  struct Case {
+    const char* name;
+    Json args;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"conversation_rename", {{"conversationId", id}}, "title"},
+      {"conversation_rename", {{"conversationId", id}, {"title", 7}}, "title"},
+      {"dictionary_add", {{"value", "Ali Can"}, {"kind", "hayvan"}}, "kind"},
+      {"masking_preview", {{"request", {{"conversationId", 3}, {"text", "x"}}}}, "request"},
+      {"masking_preview", {{"request", {{"conversationId", nullptr}}}}, "request"},
+      {"masking_settings_set", {{"settings", {{"enabled", true}}}}, "settings"},
+      {"vault_set_auto_lock", {{"minutes", -1}}, "minutes"},
+      {"vault_set_auto_lock", {{"minutes", 1.5}}, "minutes"},
+      {"vault_set_auto_lock", {{"minutes", "5"}}, "minutes"},
+  };
+  for (const Case& c : cases) {
+    std::string text = err(c.name, c.args);
+    EXPECT_NE(text.find(c.key), std::string::npos) << c.name << ": " << text;
+    EXPECT_NE(text.find(c.name), std::string::npos) << text;
+  }
+  EXPECT_EQ(ok("conversation_list")[0]["title"], "Adı kalsın");
+  EXPECT_EQ(ok("dictionary_list").size(), 3u);
+  EXPECT_EQ(ok("vault_prefs_get")["autoLockMinutes"], 0);
+}
+
+TEST_F(DataCommands, Dictionary) {
+  Json list = ok("dictionary_list");
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].dump(), R"({"value":"Ahmet Yılmaz","kind":"kisi"})");
+  EXPECT_EQ(list[2]["kind"], "kurum");
+  ok("dictionary_remove", {{"value", "ahmet  yılmaz"}});
+  ok("dictionary_remove", {{"value", "hiç olmayan"}});
+  list = ok("dictionary_list");
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]["value"], "Mehmet Demir");
+}
+
+TEST_F(DataCommands, SettingsRoundTrip) {
+  Json settings = ok("masking_settings_get");
+  EXPECT_EQ(settings["enabled"], true);
+  EXPECT_EQ(settings["rules"]["adres"], false);
+  settings["askBeforeSend"] = false;
+  settings["rules"]["tel"] = false;
+  EXPECT_EQ(ok("masking_settings_set", {{"settings", settings}}), nullptr);
+  EXPECT_EQ(ok("masking_settings_get").dump(), settings.dump());
+}
+
+TEST_F(DataCommands, PreviewWithoutConversationStoresNothing) {
+  const std::string text = "Ahmet Yılmaz ve Mehmet Demir, Ahmet Yılmaz adına Kuzey Lojistik ile görüştü.";
+  Json first = ok("masking_preview", request(nullptr, text));
+  EXPECT_EQ(first["masked"], "[KİŞİ_1] ve [KİŞİ_2], [KİŞİ_1] adına [KURUM_1] ile görüştü.");
+  EXPECT_EQ(first["replaced"], 4);
+  ASSERT_EQ(first["entries"].size(), 3u);
+  EXPECT_EQ(first["entries"][0].dump(),
+            R"({"token":"[KİŞİ_1]","real":"Ahmet Yılmaz","kind":"kisi","kindLabel":"KİŞİ ADI"})");
+  EXPECT_EQ(first["entries"][2]["token"], "[KURUM_1]");
+  // Absent and null mean the same; a second preview gives the same answer.
+  EXPECT_EQ(ok("masking_preview", {{"request", {{"text", text}}}}).dump(), first.dump());
+  EXPECT_EQ(ok("conversation_list"), Json::array());
+}
+
+TEST_F(DataCommands, PreviewAndCommitInAConversation) {
+  std::string id = new_conversation();
+  Json seeded = ok("masking_commit", request(id, "Müvekkil Ahmet Yılmaz."));
+  EXPECT_EQ(seeded["masked"], "Müvekkil [KİŞİ_1].");
+
+  const std::string text = "Ahmet Yılmaz, Mehmet Demir ile; Mehmet Demir ve Ahmet Yılmaz.";
+  Json preview = ok("masking_preview", request(id, text));
+  EXPECT_EQ(preview["masked"], "[KİŞİ_1], [KİŞİ_2] ile; [KİŞİ_2] ve [KİŞİ_1].");
+  EXPECT_EQ(preview["replaced"], 4);
+  ASSERT_EQ(preview["entries"].size(), 2u);
+  EXPECT_EQ(preview["entries"][0]["token"], "[KİŞİ_1]");
+  EXPECT_EQ(preview["entries"][1]["token"], "[KİŞİ_2]");
+  EXPECT_EQ(preview["entries"][1]["real"], "Mehmet Demir");
+  // The preview reserved nothing.
+  EXPECT_EQ(ok("mapping_table", {{"conversationId", id}}).size(), 1u);
+  EXPECT_EQ(ok("masking_preview", request(id, text)).dump(), preview.dump());
+
+  Json committed = ok("masking_commit", request(id, text));
+  EXPECT_EQ(committed.dump(), preview.dump());
+  Json messages = ok("message_list", {{"conversationId", id}});
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1]["role"], "user");
+  EXPECT_EQ(messages[1]["content"], text);
+  EXPECT_EQ(messages[1]["sentContent"], committed["masked"]);
+  EXPECT_EQ(ok("mapping_table", {{"conversationId", id}}).dump(), committed["entries"].dump());
+}
+
+TEST_F(DataCommands, CommitOfATextWithNothingToMask) {
+  std::string id = new_conversation();
+  const std::string text = "Duruşma ertelendi, yeni tarih bekleniyor.";
+  Json committed = ok("masking_commit", request(id, text));
+  EXPECT_EQ(committed["masked"], text);
+  EXPECT_EQ(committed["replaced"], 0);
+  EXPECT_EQ(committed["entries"], Json::array());
+  Json messages = ok("message_list", {{"conversationId", id}});
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0]["sentContent"], text);
+}
+
+TEST_F(DataCommands, MaskingSwitchedOff) {
+  std::string id = new_conversation();
+  ok("masking_commit", request(id, "Ahmet Yılmaz"));
+  Json settings = ok("masking_settings_get");
+  settings["enabled"] = false;
+  ok("masking_settings_set", {{"settings", settings}});
+  const std::string text = "Mehmet Demir ve Ahmet Yılmaz";
+  Json preview = ok("masking_preview", request(id, text));
+  EXPECT_EQ(preview["masked"], text);
+  EXPECT_EQ(preview["replaced"], 0);
+  ASSERT_EQ(preview["entries"].size(), 1u);
+  Json committed = ok("masking_commit", request(id, text));
+  EXPECT_EQ(committed.dump(), preview.dump());
+  EXPECT_EQ(ok("message_list", {{"conversationId", id}}).size(), 2u);
+}
+
+TEST_F(DataCommands, CommitIntoAMissingConversationStoresNothing) {
+  std::string text = err("masking_commit", request("00000000-0000-4000-8000-000000000000", "Ahmet Yılmaz"));
+  EXPECT_TRUE(text.starts_with("Veritabanı hatası: ")) << text;
+  EXPECT_EQ(ok("mapping_table", {{"conversationId", "00000000-0000-4000-8000-000000000000"}}),
+            Json::array());
+}
+
+TEST_F(DataCommands, UnmaskAndMappingTable) {
+  std::string id = new_conversation();
+  ok("masking_commit", request(id, "Ahmet Yılmaz ile Mehmet Demir"));
+  EXPECT_EQ(ok("masking_unmask", {{"conversationId", id}, {"text", "[KİŞİ_2] ve [KİŞİ_1]; [KİŞİ_7]"}}),
+            "Mehmet Demir ve Ahmet Yılmaz; [KİŞİ_7]");
+  EXPECT_EQ(ok("masking_unmask", {{"conversationId", "bilinmeyen"}, {"text", "[KİŞİ_1]"}}), "[KİŞİ_1]");
+  EXPECT_EQ(ok("mapping_table", {{"conversationId", "bilinmeyen"}}), Json::array());
+  // Deleting the conversation takes its table with it.
+  ok("conversation_delete", {{"conversationId", id}});
+  EXPECT_EQ(ok("mapping_table", {{"conversationId", id}}), Json::array());
+}
+
+}  // namespace
+}  // namespace orvane::testing_support

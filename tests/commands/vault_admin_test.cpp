@@ -1,0 +1,215 @@
+#include <glib.h>
+
+#include <ctime>
+
+#include "command_fixture.h"
+#include "vault/vault.h"
+
+namespace orvane::testing_support {
+namespace {
+
+namespace fs = std::filesystem;
+
+using VaultAdmin = CommandTest;
+
+std::string today() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char date[16] = {};
+  std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+  return date;
+}
+
+TEST_F(VaultAdmin, AutoLockLimits) {
+  create_vault();
+  EXPECT_EQ(ok("vault_prefs_get").dump(), R"({"autoLockMinutes":0})");
+  ok("vault_set_auto_lock", {{"minutes", 15}});
+  EXPECT_EQ(ok("vault_prefs_get")["autoLockMinutes"], 15);
+  ok("vault_set_auto_lock", {{"minutes", 1440}});
+  EXPECT_EQ(err("vault_set_auto_lock", {{"minutes", 1441}}),
+            "otomatik kilit süresi en fazla 24 saat olabilir");
+  EXPECT_EQ(ok("vault_prefs_get")["autoLockMinutes"], 1440);
+  ok("vault_set_auto_lock", {{"minutes", 0}});
+  EXPECT_EQ(ok("vault_prefs_get")["autoLockMinutes"], 0);
+}
+
+TEST_F(VaultAdmin, PasswordLengthCountsCharacters) {
+  create_vault();
+  const char* too_short = "parola en az 8 karakter olmalı";
+  EXPECT_EQ(err("vault_set_password", {{"current", nullptr}, {"newPassword", "1234567"}}), too_short);
+  EXPECT_EQ(err("vault_set_password", {{"current", nullptr}, {"newPassword", "çğıöşüÇ"}}), too_short);
+  EXPECT_EQ(ok("vault_status")["mode"], "keychain");
+  // Eight two-byte letters are eight characters.
+  EXPECT_EQ(ok("vault_set_password", {{"current", nullptr}, {"newPassword", "çğıöşüÇĞ"}}), nullptr);
+  EXPECT_EQ(ok("vault_status")["mode"], "password");
+  EXPECT_FALSE(keychain_hex().has_value());
+  ok("vault_lock");
+  ok("vault_unlock_with_password", {{"password", "çğıöşüÇĞ"}});
+}
+
+TEST_F(VaultAdmin, ChangingThePasswordNeedsTheCurrentOne) {
+  std::string phrase = create_vault({{"password", "ilk parola"}});
+  EXPECT_EQ(err("vault_set_password", {{"current", nullptr}, {"newPassword", "ikinci parola"}}),
+            "mevcut parola gerekli");
+  EXPECT_EQ(err("vault_set_password", {{"newPassword", "ikinci parola"}}), "mevcut parola gerekli");
+  EXPECT_EQ(err("vault_set_password", {{"current", "yanlış"}, {"newPassword", "ikinci parola"}}),
+            kWrongKeyText);
+  const std::string before = read_file(key_path());
+  ok("vault_set_password", {{"current", "ilk parola"}, {"newPassword", "ikinci parola"}});
+  EXPECT_NE(read_file(key_path()), before);  // new salt, nonce and wrapping
+  ok("vault_lock");
+  EXPECT_EQ(err("vault_unlock_with_password", {{"password", "ilk parola"}}), kWrongKeyText);
+  ok("vault_unlock_with_password", {{"password", "ikinci parola"}});
+  // The key never changed: the phrase still opens it.
+  ok("vault_lock");
+  ok("vault_unlock_with_recovery_phrase", {{"phrase", phrase}});
+}
+
+TEST_F(VaultAdmin, KeyFileOfAnotherVaultIsTheWrongKey) {
+  create_vault({{"password", "bu kasanın parolası"}});
+  const std::string mine = read_file(key_path());
+  // Another vault's key file under the same password.
+  {
+    fs::path other = root / "other";
+    fs::create_directories(other);
+    AppState other_state(other);
+    Dispatcher other_dispatcher;
+    register_commands(other_dispatcher, *services);
+    other_dispatcher.set_state(&other_state);
+    other_dispatcher.dispatch("vault_create", {{"password", "bu kasanın parolası"}}, [](Answer a) {
+      ASSERT_TRUE(a.ok) << a.value.dump();
+    });
+    write_file(key_path(), read_file(other / "vault.key.json"));
+    auto guard = other_state.lock(kLockPoisoned);
+    guard.take();
+  }
+  EXPECT_EQ(err("vault_set_password",
+                {{"current", "bu kasanın parolası"}, {"newPassword", "yepyeni parola"}}),
+            kWrongKeyText);
+  EXPECT_EQ(err("vault_remove_password", {{"current", "bu kasanın parolası"}}), kWrongKeyText);
+  write_file(key_path(), mine);
+}
+
+TEST_F(VaultAdmin, RemovingThePassword) {
+  create_vault();
+  EXPECT_EQ(err("vault_remove_password", {{"current", "ne olursa"}}),
+            "kasa zaten anahtar zinciri kipinde");
+  ok("vault_set_password", {{"current", nullptr}, {"newPassword", "geçici parola"}});
+  EXPECT_EQ(err("vault_remove_password", {{"current", "yanlış parola"}}), kWrongKeyText);
+  EXPECT_EQ(ok("vault_status")["mode"], "password");
+  EXPECT_EQ(ok("vault_remove_password", {{"current", "geçici parola"}}), nullptr);
+  EXPECT_EQ(Json::parse(read_file(key_path())).dump(), R"({"mode":"keychain"})");
+  ok("vault_lock");
+  EXPECT_EQ(ok("vault_unlock"), nullptr);
+}
+
+TEST_F(VaultAdmin, BackupOpensWithTheVaultKey) {
+  create_vault();
+  std::string id = new_conversation("Yedeklenecek");
+  ok("masking_commit", {{"request", {{"conversationId", id}, {"text", "TCKN 10000000146"}}}});
+  const fs::path target = root / "yedek.orvanekasa";
+  write_file(target, "eski içerik");  // an existing file is replaced
+  set_dialog_answers({target.string()});
+  EXPECT_EQ(ok("vault_backup"), target.string());
+  ASSERT_EQ(asked->saves.size(), 1u);
+  EXPECT_EQ(asked->saves[0].title, "Kasa yedeğini kaydet");
+  EXPECT_EQ(asked->saves[0].filter_name, "Orvane kasa yedeği");
+  EXPECT_EQ(asked->saves[0].filter_extension, "orvanekasa");
+  EXPECT_EQ(asked->saves[0].proposed_name, "Orvane-Kasa-" + today() + ".orvanekasa");
+
+  // An independent client reads it with the key from the keychain.
+  const std::string hex = keychain_hex().value();
+  std::string out = sqlcipher_query(target, hex,
+                                    "PRAGMA user_version; SELECT title FROM conversations; "
+                                    "SELECT token FROM mask_entries;");
+  EXPECT_NE(out.find("\n2\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Yedeklenecek"), std::string::npos) << out;
+  EXPECT_NE(out.find("[TCKN_1]"), std::string::npos) << out;
+  // And it is not a plain database: without the key nothing is readable.
+  std::string keyless = sqlcipher_query(target, std::string(64, '0'), "SELECT count(*) FROM conversations;");
+  EXPECT_NE(keyless.find("not a database"), std::string::npos) << keyless;
+}
+
+TEST_F(VaultAdmin, BackupOntoTheVaultItselfIsRefused) {
+  create_vault();
+  std::string id = new_conversation("kalmalı");
+  set_dialog_answers({db_path().string(), (data_dir / "." / "vault.db").string()});
+  EXPECT_EQ(err("vault_backup"), "yedek kasanın kendisinin üzerine yazılamaz");
+  EXPECT_EQ(err("vault_backup"), "yedek kasanın kendisinin üzerine yazılamaz");
+  EXPECT_EQ(ok("conversation_list")[0]["id"], id);
+  ok("vault_lock");
+  ok("vault_unlock");
+  EXPECT_EQ(ok("conversation_list")[0]["id"], id);
+}
+
+TEST_F(VaultAdmin, BackupCancelledOrLockedMeanwhile) {
+  create_vault();
+  set_dialog_answers({"", (root / "b.orvanekasa").string()});
+  EXPECT_EQ(ok("vault_backup"), nullptr);
+  // The lock is not held while the panel is open: a lock in between wins.
+  std::optional<Answer> answer;
+  ASSERT_TRUE(dispatcher.dispatch("vault_backup", Json::object(), [&](Answer a) { answer = a; }));
+  EXPECT_FALSE(answer.has_value());
+  ok("vault_lock");
+  while (!answer) g_main_context_iteration(nullptr, TRUE);
+  EXPECT_FALSE(answer->ok);
+  EXPECT_EQ(answer->value, kLockedText);
+  EXPECT_FALSE(fs::exists(root / "b.orvanekasa"));
+}
+
+TEST_F(VaultAdmin, RestoreIsRefusedWhileAVaultExists) {
+  create_vault();
+  ok("vault_lock");
+  set_dialog_answers({(root / "x.orvanekasa").string()});
+  EXPECT_EQ(err("vault_restore"), kExistsText);
+  EXPECT_TRUE(asked->opens.empty());
+  EXPECT_EQ(panels->used(), 0u);
+}
+
+TEST_F(VaultAdmin, RestoreChecksTheFile) {
+  const fs::path small = root / "small.orvanekasa";
+  write_file(small, std::string(500, 'x'));
+  const fs::path plain = root / "plain.orvanekasa";
+  write_file(plain, std::string("SQLite format 3") + '\0' + std::string(2000, 'x'));
+  set_dialog_answers({small.string(), plain.string(), (root / "missing").string(), ""});
+  EXPECT_EQ(err("vault_restore"), "dosya bir kasa yedeği değil");
+  EXPECT_EQ(err("vault_restore"), "dosya şifresiz bir veritabanı — Orvane kasa yedeği değil");
+  EXPECT_TRUE(err("vault_restore").starts_with("Dosya hatası: "));
+  EXPECT_EQ(ok("vault_restore"), false);
+  ASSERT_EQ(asked->opens.size(), 4u);
+  EXPECT_EQ(asked->opens[0].title, "Geri yüklenecek kasa yedeğini seçin");
+  EXPECT_EQ(asked->opens[0].filter_extension, "orvanekasa");
+  EXPECT_FALSE(fs::exists(db_path()));
+  EXPECT_EQ(ok("vault_status")["exists"], false);
+}
+
+TEST_F(VaultAdmin, RestoredBackupOpensWithThePhrase) {
+  std::string phrase = create_vault({{"password", "parolalı kasa"}});
+  std::string id = new_conversation("Taşınacak");
+  ok("masking_commit", {{"request", {{"conversationId", id}, {"text", "IBAN yok, TCKN 10000000146"}}}});
+  const fs::path backup = root / "tasinan.orvanekasa";
+  set_dialog_answers({backup.string(), backup.string()});
+  ok("vault_backup");
+  ok("vault_lock");
+
+  // A fresh installation: no vault, no key file.
+  fs::remove_all(data_dir);
+  fs::create_directories(data_dir);
+  EXPECT_EQ(ok("vault_restore"), true);
+  Json status = ok("vault_status");
+  EXPECT_EQ(status["exists"], true);
+  EXPECT_EQ(status["unlocked"], false);
+  EXPECT_EQ(status["mode"], nullptr);
+  EXPECT_TRUE(fs::exists(backup));  // copied, not moved
+
+  ok("vault_unlock_with_recovery_phrase", {{"phrase", phrase}});
+  EXPECT_EQ(ok("vault_status")["mode"], "keychain");
+  EXPECT_EQ(ok("conversation_list")[0]["title"], "Taşınacak");
+  EXPECT_EQ(ok("mapping_table", {{"conversationId", id}})[0]["real"], "10000000146");
+  ok("vault_lock");
+  ok("vault_unlock");
+}
+
+}  // namespace
+}  // namespace orvane::testing_support
