@@ -1,12 +1,265 @@
-#include <cstdio>
+#include "app/mask_cli.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string_view>
 
 #include "app/entry_points.h"
+#include "core/json.h"
+#include "masking/engine.h"
+#include "masking/kinds_json.h"
+#include "masking/turkish.h"
 
 namespace orvane {
 
-int run_mask_cli(int, char**) {
-  std::fputs("orvane mask: henüz hazır değil\n", stderr);
-  return 2;
+namespace {
+
+constexpr std::string_view kUsage =
+    "Kullanım: orvane mask [--in DOSYA] [--dictionary DOSYA] [--rules tckn,vkn,...] [--json]\n";
+
+// A failure of the command: the message for the error stream.
+struct CliError {
+  std::string message;
+};
+
+struct Options {
+  std::optional<std::string> in_path;
+  std::optional<std::string> dictionary_path;
+  std::optional<std::string> rules;
+  bool json = false;
+  bool help = false;
+};
+
+template <class T>
+using CliResult = std::expected<T, CliError>;
+
+std::unexpected<CliError> error(std::string message) {
+  return std::unexpected(CliError{std::move(message)});
+}
+
+CliResult<Options> parse_options(const std::vector<std::string>& args) {
+  Options options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::optional<std::string>* target = nullptr;
+    if (arg == "--json") {
+      options.json = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (arg == "--in") target = &options.in_path;
+    if (arg == "--dictionary") target = &options.dictionary_path;
+    if (arg == "--rules") target = &options.rules;
+    if (target == nullptr) return error("bilinmeyen seçenek: " + arg);
+    if (i + 1 >= args.size()) return error(arg + " bir değer bekliyor");
+    *target = args[++i];
+  }
+  if (options.json && (options.dictionary_path || options.rules)) {
+    return error("--json ile --dictionary ve --rules kullanılamaz; sözlük ve kurallar isteğin içinde verilir");
+  }
+  return options;
+}
+
+CliResult<std::string> read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return error("dosya okunamadı: " + path);
+  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) return error("dosya okunamadı: " + path);
+  return content;
+}
+
+CliResult<std::string> read_input(const Options& options, std::istream& in) {
+  if (options.in_path) return read_file(*options.in_path);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return content;
+}
+
+CliError unknown_rule(std::string_view id) {
+  return CliError{"Geçersiz kural kimliği: " + std::string(id)};
+}
+
+// "tckn,vkn,...": exactly the kinds listed; an empty list enables nothing.
+CliResult<KindSet> parse_rule_list(std::string_view list) {
+  KindSet kinds;
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    const std::string_view id = list.substr(0, comma);
+    const auto kind = entity_kind_from_rule_id(id);
+    if (!kind) return std::unexpected(unknown_rule(id));
+    kinds.insert(*kind);
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+    if (list.empty()) return std::unexpected(unknown_rule(""));
+  }
+  return kinds;
+}
+
+// One entry per line: rule id, tab, value. Empty lines are skipped.
+CliResult<std::vector<DictEntry>> parse_dictionary(const std::string& path, std::string_view content) {
+  if (!utf8::is_valid(content)) return error("sözlük dosyası geçerli UTF-8 değil: " + path);
+  std::vector<DictEntry> dictionary;
+  std::size_t line_number = 0;
+  while (!content.empty()) {
+    const std::size_t newline = content.find('\n');
+    std::string_view line = content.substr(0, newline);
+    content.remove_prefix(newline == std::string_view::npos ? content.size() : newline + 1);
+    ++line_number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) continue;
+    const std::size_t tab = line.find('\t');
+    const std::string where = path + ":" + std::to_string(line_number) + ": ";
+    if (tab == std::string_view::npos) {
+      return error(where + "kural kimliği ile değer arasında sekme karakteri yok");
+    }
+    const auto kind = entity_kind_from_rule_id(line.substr(0, tab));
+    if (!kind) return error(where + unknown_rule(line.substr(0, tab)).message);
+    dictionary.push_back({std::string(line.substr(tab + 1)), *kind});
+  }
+  return dictionary;
+}
+
+struct Request {
+  std::string text;
+  std::vector<DictEntry> dictionary;
+  KindSet kinds = enabled_kinds(default_rules());
+  bool enabled = true;
+};
+
+CliResult<Request> parse_json_request(const std::string& input) {
+  if (!utf8::is_valid(input)) return error("istek geçerli UTF-8 değil");
+  Json json;
+  try {
+    json = Json::parse(input);
+  } catch (const Json::parse_error& e) {
+    return error("geçersiz JSON isteği (" + std::to_string(e.byte) + ". baytta)");
+  }
+  if (!json.is_object()) return error("istek bir JSON nesnesi olmalı");
+  Request request;
+  const auto text = json.find("text");
+  if (text == json.end()) return error("`text` anahtarı eksik");
+  if (!text->is_string()) return error("`text`: " + wrong_type("metin", *text));
+  request.text = text->get<std::string>();
+
+  if (const auto dict = json.find("dictionary"); dict != json.end() && !dict->is_null()) {
+    if (!dict->is_array()) return error("`dictionary`: " + wrong_type("dizi", *dict));
+    for (std::size_t i = 0; i < dict->size(); ++i) {
+      const Json& item = (*dict)[i];
+      const std::string where = "`dictionary[" + std::to_string(i) + "]`: ";
+      if (!item.is_object()) return error(where + wrong_type("nesne", item));
+      const auto value = item.find("value");
+      if (value == item.end() || !value->is_string()) return error(where + "`value` metni eksik");
+      const auto kind_json = item.find("kind");
+      if (kind_json == item.end()) return error(where + "`kind` eksik");
+      const auto kind = entity_kind_from_json(*kind_json);
+      if (!kind) return error(where + "`kind`: " + kind.error());
+      request.dictionary.push_back({value->get<std::string>(), *kind});
+    }
+  }
+
+  if (const auto rules = json.find("rules"); rules != json.end() && !rules->is_null()) {
+    if (!rules->is_object()) return error("`rules`: " + wrong_type("nesne", *rules));
+    MaskingRules map;
+    for (const auto& [id, on] : rules->items()) {
+      if (!on.is_boolean()) return error("`rules." + id + "`: " + wrong_type("mantıksal değer", on));
+      map[id] = on.get<bool>();
+    }
+    if (auto bad = first_unknown_rule(map)) return std::unexpected(unknown_rule(*bad));
+    request.kinds = enabled_kinds(map);
+  }
+
+  if (const auto enabled = json.find("enabled"); enabled != json.end() && !enabled->is_null()) {
+    if (!enabled->is_boolean()) return error("`enabled`: " + wrong_type("mantıksal değer", *enabled));
+    request.enabled = enabled->get<bool>();
+  }
+  return request;
+}
+
+CliResult<Request> plain_request(const Options& options, std::string text) {
+  if (!utf8::is_valid(text)) return error("girdi geçerli UTF-8 değil");
+  Request request;
+  request.text = std::move(text);
+  if (options.rules) {
+    auto kinds = parse_rule_list(*options.rules);
+    if (!kinds) return std::unexpected(kinds.error());
+    request.kinds = std::move(*kinds);
+  }
+  if (options.dictionary_path) {
+    auto content = read_file(*options.dictionary_path);
+    if (!content) return std::unexpected(content.error());
+    auto dictionary = parse_dictionary(*options.dictionary_path, *content);
+    if (!dictionary) return std::unexpected(dictionary.error());
+    request.dictionary = std::move(*dictionary);
+  }
+  return request;
+}
+
+Json result_json(const MaskOutcome& outcome, const std::vector<Candidate>& spans) {
+  Json result = Json::object();
+  result["masked"] = outcome.masked;
+  result["replaced"] = outcome.replaced;
+  result["entries"] = Json::array();
+  for (const MaskEntry& entry : outcome.entries) result["entries"].push_back(entry);
+  result["spans"] = Json::array();
+  for (const Candidate& c : spans) {
+    Json span = Json::object();
+    span["start"] = c.start;
+    span["end"] = c.end;
+    span["kind"] = c.kind;
+    span["confidence"] = c.confidence;
+    result["spans"].push_back(std::move(span));
+  }
+  return result;
+}
+
+}  // namespace
+
+int mask_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+             std::ostream& err) {
+  const auto fail_with = [&](const CliError& e) {
+    err << "orvane mask: " << e.message << "\n";
+    return kMaskCliUsageError;
+  };
+  const auto options = parse_options(args);
+  if (!options) {
+    fail_with(options.error());
+    err << kUsage;
+    return kMaskCliUsageError;
+  }
+  if (options->help) {
+    out << kUsage;
+    return 0;
+  }
+  auto input = read_input(*options, in);
+  if (!input) return fail_with(input.error());
+  auto request = options->json ? parse_json_request(*input) : plain_request(*options, std::move(*input));
+  if (!request) return fail_with(request.error());
+
+  const MaskingEngine engine(std::move(request->dictionary), std::move(request->kinds),
+                             request->enabled);
+  MappingTable table;
+  std::vector<Candidate> spans;
+  const MaskOutcome outcome = engine.mask(request->text, table, spans);
+  if (options->json) {
+    out << result_json(outcome, spans).dump() << "\n";
+  } else {
+    out << outcome.masked;
+  }
+  out.flush();
+  return out ? 0 : 1;
+}
+
+int run_mask_cli(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  std::vector<std::string> args;
+  // argv[0] is the subcommand's name.
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return mask_cli(args, std::cin, std::cout, std::cerr);
 }
 
 }  // namespace orvane

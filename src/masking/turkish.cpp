@@ -90,6 +90,15 @@ bool is_char_boundary(std::string_view text, std::size_t pos) {
   return at == pos;
 }
 
+bool is_valid(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Char c = decode(text, pos);
+    if (c.code == kInvalid) return false;
+    pos += c.length;
+  }
+  return true;
+}
+
 }  // namespace utf8
 
 bool is_white_space(char32_t code) {

@@ -54,6 +54,8 @@ std::size_t previous_start(std::string_view text, std::size_t pos);
 void append(std::string& out, char32_t code);
 // True when `pos` is 0, the text length, or the start of a character as `decode` walks.
 bool is_char_boundary(std::string_view text, std::size_t pos);
+// True when the whole text is well-formed UTF-8.
+bool is_valid(std::string_view text);
 
 }  // namespace utf8
 
