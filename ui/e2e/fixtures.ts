@@ -1,4 +1,4 @@
-import { test as base, expect, type Page } from '@playwright/test';
+import { test as base, expect, type Page, type TestInfo } from '@playwright/test';
 import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -96,4 +96,9 @@ export async function createVault(page: Page, password: string | null): Promise<
 export async function lockFromMenu(page: Page): Promise<void> {
   await page.getByRole('button', { name: 'Hesap menüsü' }).click();
   await page.getByRole('menuitem', { name: 'Kasayı kilitle' }).click();
+}
+
+/** Leaves a screenshot of the page in the test's output folder, with transitions finished. */
+export async function shot(page: Page, testInfo: TestInfo, name: string): Promise<void> {
+  await page.screenshot({ path: testInfo.outputPath(name), animations: 'disabled' });
 }

@@ -1,4 +1,5 @@
-import { call, createVault, failureOf, expect, lockFromMenu, test } from './fixtures';
+import { execFileSync } from 'node:child_process';
+import { call, createVault, failureOf, expect, lockFromMenu, shot, test } from './fixtures';
 
 test('first start: setup, recovery phrase, workspace; lock leads to the keychain prompt', async ({ page, server }, testInfo) => {
   await page.goto(server.url);
@@ -7,7 +8,7 @@ test('first start: setup, recovery phrase, workspace; lock leads to the keychain
   await expect(page.getByText('Kasa konumu')).toBeVisible();
   await expect(page.getByText('Anahtar işletim sisteminin anahtar zincirinde')).toBeVisible();
   await expect(page.locator('.info-tile').first()).toContainText(server.dataDir);
-  await page.screenshot({ path: testInfo.outputPath('1-setup.png') });
+  await shot(page, testInfo, '1-setup.png');
 
   // Password rules on the setup screen.
   await page.getByRole('switch', { name: 'Ek ana parola' }).click();
@@ -16,7 +17,7 @@ test('first start: setup, recovery phrase, workspace; lock leads to the keychain
   await expect(page.getByText('Parola en az 8 karakter olmalı.')).toBeVisible();
   await expect(page.getByText('Parolalar eşleşmiyor.')).toBeVisible();
   await expect(page.getByRole('button', { name: 'Kasayı oluştur ve başla' })).toBeDisabled();
-  await page.screenshot({ path: testInfo.outputPath('2-setup-password.png') });
+  await shot(page, testInfo, '2-setup-password.png');
   await page.getByRole('switch', { name: 'Ek ana parola' }).click();
   await expect(page.getByPlaceholder('Ana parola (en az 8 karakter)')).toHaveCount(0);
 
@@ -32,7 +33,7 @@ test('first start: setup, recovery phrase, workspace; lock leads to the keychain
   expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(words.join(' '));
   const open = page.getByRole('button', { name: 'Kasayı aç' });
   await expect(open).toBeDisabled();
-  await page.screenshot({ path: testInfo.outputPath('3-recovery-phrase.png') });
+  await shot(page, testInfo, '3-recovery-phrase.png');
   await page.getByLabel('Kurtarma ifadesini güvenli bir yere yazdım.').check();
   await open.click();
 
@@ -41,7 +42,7 @@ test('first start: setup, recovery phrase, workspace; lock leads to the keychain
   await expect(page.getByRole('heading', { name: 'Yeni sohbet' })).toBeVisible();
   await expect(page.getByText('Henüz kaydedilmedi · ilk mesajla oluşur')).toBeVisible();
   await expect(page.getByText('Bu sohbet boş')).toBeVisible();
-  await page.screenshot({ path: testInfo.outputPath('4-workspace-empty.png') });
+  await shot(page, testInfo, '4-workspace-empty.png');
 
   // A keychain vault opens by itself when the page starts.
   await page.reload();
@@ -49,7 +50,7 @@ test('first start: setup, recovery phrase, workspace; lock leads to the keychain
 
   await lockFromMenu(page);
   await expect(page.getByRole('heading', { name: 'Kasa kilitli' })).toBeVisible();
-  await page.screenshot({ path: testInfo.outputPath('5-keychain-prompt.png') });
+  await shot(page, testInfo, '5-keychain-prompt.png');
   await page.getByRole('button', { name: 'Kasayı aç' }).click();
   await expect(page.getByText('KASA AÇIK')).toBeVisible();
 
@@ -59,7 +60,7 @@ test('first start: setup, recovery phrase, workspace; lock leads to the keychain
   await expect(page.getByRole('heading', { name: 'Kasanızı açın' })).toBeVisible();
   await expect(page.getByRole('button', { name: /Parolamı unuttum/ })).toHaveCount(0);
   await page.getByPlaceholder('on iki kelimeyi boşlukla ayırarak yazın').fill(`  ${words.join(' ')}\n`);
-  await page.screenshot({ path: testInfo.outputPath('6-recovery-entry.png') });
+  await shot(page, testInfo, '6-recovery-entry.png');
   await page.getByRole('button', { name: 'Kasayı aç' }).click();
   await expect(page.getByText('KASA AÇIK')).toBeVisible();
 });
@@ -82,7 +83,7 @@ test('password vault: unlock form, wrong password keeps the field, right one ope
   const coreText = await failureOf(page, 'vault_unlock_with_password', { password: 'yanlış-parola' });
   await expect(errorBox).toHaveText(coreText);
   await expect(field).toHaveValue('yanlış-parola');
-  await page.screenshot({ path: testInfo.outputPath('1-unlock-wrong-password.png') });
+  await shot(page, testInfo, '1-unlock-wrong-password.png');
 
   await page.getByRole('button', { name: 'Parolamı unuttum — kurtarma ifadesi' }).click();
   await expect(page.getByPlaceholder('on iki kelimeyi boşlukla ayırarak yazın')).toBeVisible();
@@ -114,4 +115,22 @@ test('without a bridge the page says so and calls nothing', async ({ page, serve
   await page.goto(server.url.replace(/#.*$/, ''));
   await expect(page.getByText('Komut köprüsü bulunamadı: bu sayfa yalnızca Orvane AI Masaüstü içinde çalışır.')).toBeVisible();
   expect(requests).toEqual([]);
+});
+
+test('a keychain vault whose key is gone comes up in recovery entry and opens with the phrase', async ({ page, server }, testInfo) => {
+  await page.goto(server.url);
+  const words = await createVault(page, null);
+  await lockFromMenu(page);
+  await expect(page.getByRole('heading', { name: 'Kasa kilitli' })).toBeVisible();
+  execFileSync('secret-tool', ['clear', 'service', 'com.orvane.kasa', 'account', 'vault-key']);
+
+  await page.reload();
+  await expect(page.getByRole('heading', { name: 'Kasanızı açın' })).toBeVisible();
+  await expect(page.getByText('Kasa anahtarı bu cihazda bulunamadı. 12 kelimelik kurtarma ifadenizi girerek kasayı açabilirsiniz.')).toBeVisible();
+  await expect(page.getByRole('alert')).toHaveCount(0);
+  await expect(page.getByRole('button', { name: /Parolamı unuttum/ })).toHaveCount(0);
+  await shot(page, testInfo, '1-recovery-after-lost-key.png');
+  await page.getByPlaceholder('on iki kelimeyi boşlukla ayırarak yazın').fill(words.join(' '));
+  await page.getByRole('button', { name: 'Kasayı aç' }).click();
+  await expect(page.getByText('KASA AÇIK')).toBeVisible();
 });

@@ -1,4 +1,4 @@
-import { call, createVault, expect, test } from './fixtures';
+import { call, createVault, expect, shot, test } from './fixtures';
 
 interface Conversation {
   id: string;
@@ -19,7 +19,7 @@ test('conversations: list, search, rename, delete', async ({ page, server }, tes
   await expect(page.locator('.pane__title')).toHaveText('Boşanma dilekçesi');
   await expect(page.locator('.conv-row--active .conv-row__title')).toHaveText('Boşanma dilekçesi');
   await expect(page.locator('.conv-row__time').first()).toHaveText(/^\d\d:\d\d$/);
-  await page.screenshot({ path: testInfo.outputPath('1-list.png') });
+  await shot(page, testInfo, '1-list.png');
 
   const search = page.getByPlaceholder('Sohbetlerde ara');
   await search.fill('ısparta');
@@ -32,7 +32,7 @@ test('conversations: list, search, rename, delete', async ({ page, server }, tes
 
   // Rename: Escape keeps the old title, Enter saves the trimmed one.
   await page.getByRole('button', { name: 'Isparta kira davası için işlemler' }).click();
-  await page.screenshot({ path: testInfo.outputPath('2-row-menu.png') });
+  await shot(page, testInfo, '2-row-menu.png');
   await page.getByRole('menuitem', { name: 'Yeniden adlandır' }).click();
   const edit = page.getByRole('textbox', { name: 'Sohbet adı' });
   await expect(edit).toBeFocused();
@@ -43,7 +43,7 @@ test('conversations: list, search, rename, delete', async ({ page, server }, tes
   await page.getByRole('button', { name: 'Isparta kira davası için işlemler' }).click();
   await page.getByRole('menuitem', { name: 'Yeniden adlandır' }).click();
   await edit.fill('  Isparta kira davası (istinaf)  ');
-  await page.screenshot({ path: testInfo.outputPath('3-rename.png') });
+  await shot(page, testInfo, '3-rename.png');
   await edit.press('Enter');
   await expect(rows.filter({ hasText: 'Isparta kira davası (istinaf)' })).toHaveCount(1);
   const list = await call<Conversation[]>(page, 'conversation_list');
@@ -55,7 +55,7 @@ test('conversations: list, search, rename, delete', async ({ page, server }, tes
   await page.getByRole('menuitem', { name: 'Sil' }).click();
   const dialog = page.getByRole('dialog', { name: 'Sohbet silinsin mi?' });
   await expect(dialog).toContainText(`“${open}” sohbeti, mesajları ve eşleme tablosu kasadan kalıcı olarak silinir. Bu işlem geri alınamaz.`);
-  await page.screenshot({ path: testInfo.outputPath('4-delete-confirm.png') });
+  await shot(page, testInfo, '4-delete-confirm.png');
   await page.keyboard.press('Escape');
   await expect(dialog).toHaveCount(0);
   await expect(rows).toHaveCount(3);
@@ -90,5 +90,5 @@ test('a stored message shows its marked values, count footer and link', async ({
   await expect(page.getByText('1 kişisel veri maskelenerek gönderildi')).toBeVisible();
   await expect(page.getByText('Maskelemeden gönderildi')).toBeVisible();
   await expect(page.getByRole('button', { name: 'Ne gönderildi?' })).toHaveCount(2);
-  await page.screenshot({ path: testInfo.outputPath('1-messages.png') });
+  await shot(page, testInfo, '1-messages.png');
 });

@@ -90,3 +90,16 @@ describe('finding the bridge', () => {
     expect(detectTransport(window)).toBeNull();
   });
 });
+
+describe('shell events', () => {
+  it('delivers events the shell sends to the subscribers of that name until they leave', async () => {
+    const { onShellEvent } = await import('../src/bridge');
+    const seen: unknown[] = [];
+    const stop = onShellEvent('updater:progress', (p) => seen.push(p));
+    onShellEvent('updater:finished', () => seen.push('other'));
+    window.__orvaneEvent?.('updater:progress', { chunkLength: 10 });
+    stop();
+    window.__orvaneEvent?.('updater:progress', { chunkLength: 20 });
+    expect(seen).toEqual([{ chunkLength: 10 }]);
+  });
+});
