@@ -1,0 +1,41 @@
+import { Button, Dialog } from '../controls';
+import type { Preview } from './sendFlow';
+import { Columns, MappingSection, MaskedText, PlainText, PREVIEW_WIDTH } from './SentTextParts';
+
+export interface PreviewDialogProps {
+  preview: Preview;
+  /** The "Bu sohbette bir daha sorma" box. */
+  dontAsk: boolean;
+  onDontAsk: (ticked: boolean) => void;
+  onConfirm: () => void;
+  onCancel: () => void;
+}
+
+/** What would leave the device, next to the text as written, before it is sent. */
+export function PreviewDialog({ preview, dontAsk, onDontAsk, onConfirm, onCancel }: PreviewDialogProps) {
+  return (
+    <Dialog width={PREVIEW_WIDTH} heading="Yapay zekâya gönderilecek metin" onClose={onCancel} class="sent-dialog">
+      <p class="sent-dialog__intro">
+        Aşağıdaki sağ sütun, sunucuya ulaşacak metnin birebir hâlidir. Gerçek değerler ve eşleme tablosu cihazınızdan çıkmaz.
+      </p>
+      <Columns
+        left={<PlainText text={preview.plain} entries={preview.entries} />}
+        rightLabel="Sunucuya gidecek"
+        right={<MaskedText text={preview.masked} />}
+      />
+      <MappingSection entries={preview.entries} />
+      <div class="sent-dialog__footer">
+        <label class="sent-dialog__check">
+          <input type="checkbox" checked={dontAsk} onChange={(e) => onDontAsk(e.currentTarget.checked)} />
+          Bu sohbette bir daha sorma
+        </label>
+        <Button variant="secondary" onClick={onCancel}>
+          Vazgeç
+        </Button>
+        <Button variant="primary" onClick={onConfirm}>
+          Onayla ve gönder
+        </Button>
+      </div>
+    </Dialog>
+  );
+}

@@ -1,0 +1,126 @@
+// How a message leaves the composer: the send decision, the preview of what would leave the
+// device, and the send itself (masked through the core, or stored as written), creating the
+// conversation on its first message.
+import { errorText, type Invoke } from '../bridge';
+import { Store } from '../app/store';
+import type { ChatController } from '../chat/controller';
+import type { MaskEntry, Message } from '../chat/model';
+import type { MaskingSettingsController } from '../settings/maskingSettings';
+
+/** The core's answer to a preview or a commit. */
+export interface MaskPreview {
+  masked: string;
+  replaced: number;
+  entries: MaskEntry[];
+}
+
+/** The open preview dialog: the text as typed and what the core would send. */
+export interface Preview {
+  plain: string;
+  masked: string;
+  entries: MaskEntry[];
+}
+
+export interface PreviewState {
+  preview: Preview | null;
+}
+
+export const TITLE_LIMIT = 60;
+
+/**
+ * The title of a conversation created by its first message: the first line of the trimmed
+ * text, trimmed; "Yeni sohbet" when empty; cut to 59 UTF-16 units and "…" when longer than 60.
+ */
+export function deriveTitle(text: string): string {
+  const trimmed = text.trim();
+  const cut = trimmed.indexOf('\n');
+  const line = (cut < 0 ? trimmed : trimmed.slice(0, cut)).trim();
+  if (line === '') return 'Yeni sohbet';
+  if (line.length > TITLE_LIMIT) return `${line.slice(0, TITLE_LIMIT - 1)}…`;
+  return line;
+}
+
+export class SendFlow extends Store<PreviewState> {
+  constructor(
+    private readonly invoke: Invoke,
+    private readonly chat: ChatController,
+    private readonly masking: MaskingSettingsController,
+  ) {
+    super({ preview: null });
+  }
+
+  /**
+   * The composer's send action: with masking and ask-before-send on, the preview opens;
+   * otherwise the text is sent at once.
+   */
+  async submit(text: string): Promise<void> {
+    const { enabled, askBeforeSend } = this.masking.get().value;
+    if (enabled && askBeforeSend) await this.requestPreview(text);
+    else await this.send(text, enabled);
+  }
+
+  /** Asks the core what the text would become; nothing when empty or on failure. */
+  async preview(text: string): Promise<MaskPreview | null> {
+    const trimmed = text.trim();
+    if (trimmed === '') return null;
+    try {
+      return await this.invoke<MaskPreview>('masking_preview', {
+        request: { conversationId: this.chat.get().activeId, text: trimmed },
+      });
+    } catch (failure) {
+      this.chat.update({ error: errorText(failure) });
+      return null;
+    }
+  }
+
+  async requestPreview(text: string): Promise<void> {
+    const result = await this.preview(text);
+    if (!result) return;
+    this.patch({ preview: { plain: text, masked: result.masked, entries: result.entries ?? [] } });
+  }
+
+  /** "Onayla ve gönder": closes the preview and sends its text. */
+  async confirm(): Promise<void> {
+    const preview = this.get().preview;
+    if (!preview) return;
+    this.patch({ preview: null });
+    await this.send(preview.plain, this.masking.get().value.enabled);
+  }
+
+  /** "Vazgeç", Escape or the backdrop: nothing is sent. */
+  cancel(): void {
+    this.patch({ preview: null });
+  }
+
+  async send(text: string, masked: boolean): Promise<void> {
+    const trimmed = text.trim();
+    if (trimmed === '') return;
+    this.chat.update({ sending: true, error: null });
+    try {
+      let conversationId = this.chat.get().activeId;
+      const created = conversationId === null;
+      if (conversationId === null) {
+        conversationId = await this.invoke<string>('conversation_create', { title: deriveTitle(trimmed) });
+      }
+      let entries: MaskEntry[] | null = null;
+      if (masked) {
+        const result = await this.invoke<MaskPreview>('masking_commit', { request: { conversationId, text: trimmed } });
+        entries = result.entries ?? [];
+      } else {
+        await this.invoke('message_append', { conversationId, role: 'user', content: trimmed, sentContent: trimmed });
+        if (created) entries = [];
+      }
+      this.chat.select(conversationId);
+      const messages = await this.invoke<Message[]>('message_list', { conversationId });
+      // Another conversation may have been opened meanwhile; its messages stay.
+      if (this.chat.get().activeId === conversationId) {
+        this.chat.update(entries === null ? { messages } : { messages, entries });
+      }
+      await this.chat.reloadList();
+    } catch (failure) {
+      this.chat.update({ error: errorText(failure) });
+    } finally {
+      this.chat.update({ sending: false });
+    }
+  }
+}

@@ -1,0 +1,43 @@
+import type { JSX } from 'preact';
+import { useState } from 'preact/hooks';
+import { CardTitleBar, IconLock, IconShield } from '../controls';
+import { PrivacySection } from './PrivacySection';
+import { VaultSection } from './VaultSection';
+import './settings.css';
+
+type Section = 'privacy' | 'vault';
+
+const SECTIONS: { id: Section; label: string; icon: () => JSX.Element }[] = [
+  { id: 'privacy', label: 'Gizlilik ve Maskeleme', icon: () => <IconShield aria-hidden="true" /> },
+  { id: 'vault', label: 'Kasa', icon: () => <IconLock aria-hidden="true" /> },
+];
+
+/** The settings panel over the workspace; it always opens at the privacy section. */
+export function SettingsPanel({ onClose }: { onClose: () => void }) {
+  const [section, setSection] = useState<Section>('privacy');
+  return (
+    <div class="settings-layer">
+      <button type="button" class="settings-layer__backdrop" aria-label="Ayarları kapat" onClick={onClose} />
+      <div class="settings-panel" role="dialog" aria-modal="true" aria-label="Ayarlar">
+        <CardTitleBar title="Ayarlar" />
+        <div class="settings-panel__body">
+          <nav class="settings-nav" aria-label="Ayar bölümleri">
+            {SECTIONS.map((s) => (
+              <button
+                key={s.id}
+                type="button"
+                class={`settings-nav__item${section === s.id ? ' settings-nav__item--current' : ''}`}
+                aria-current={section === s.id ? 'true' : undefined}
+                onClick={() => setSection(s.id)}
+              >
+                {s.icon()}
+                {s.label}
+              </button>
+            ))}
+          </nav>
+          <div class="settings-content thin-scroll">{section === 'privacy' ? <PrivacySection /> : <VaultSection />}</div>
+        </div>
+      </div>
+    </div>
+  );
+}

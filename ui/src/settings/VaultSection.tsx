@@ -1,0 +1,198 @@
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { useApp } from '../app/context';
+import { useStore } from '../app/store';
+import { Button, Card, ErrorBox, IconDriveArrow, IconKey, IconShieldCheck, IconTimer, IconWarning, Notice, SectionHeading, SectionLabel } from '../controls';
+import { modeOf } from '../vault/controller';
+import { FORM_FIELDS, passwordFormProblems, passwordFormValid, type PasswordFormMode } from './passwordForm';
+import { idleChoicesFor } from './rules';
+
+/** The vault: key protection and the password, the idle lock, the backup. */
+export function VaultSection() {
+  const { vault, extensions } = useApp();
+  const { prefs } = extensions;
+  const vaultState = useStore(vault);
+  const prefsState = useStore(prefs);
+  const [form, setForm] = useState<PasswordFormMode | null>(null);
+  const passwordMode = modeOf(vaultState.status) === 'password';
+  const error = prefsState.error ?? vaultState.error;
+  const busy = vaultState.busy || prefsState.busy;
+  const path = vaultState.status?.path;
+
+  return (
+    <section aria-labelledby="settings-vault">
+      <SectionHeading
+        id="settings-vault"
+        title="Kasa"
+        description="Belgeleriniz ve sohbetleriniz bu cihazdaki şifreli kasada durur. Anahtar hiçbir zaman Orvane sunucularına gitmez."
+      />
+      {error && <ErrorBox text={error} />}
+      {prefsState.notice && (
+        <div class="settings-notice" role="status">
+          {prefsState.notice}
+        </div>
+      )}
+
+      <SectionLabel>Koruma</SectionLabel>
+      <Card tone={passwordMode ? 'local' : 'surface'} class="settings-card">
+        <div class="settings-card--row">
+          {passwordMode ? (
+            <IconKey class="settings-card__icon settings-card__icon--local" aria-hidden="true" />
+          ) : (
+            <IconShieldCheck class="settings-card__icon" aria-hidden="true" />
+          )}
+          <div class="settings-card__text">
+            <div class="settings-card__title">
+              {passwordMode ? 'Ek ana parola açık' : 'Anahtar işletim sisteminin anahtar deposunda'}
+            </div>
+            <div class="settings-card__line">
+              {passwordMode
+                ? 'Bilgisayarınız çalınsa bile kasa yalnızca parolayla açılır.'
+                : 'Kasa, bu bilgisayarda oturum açıkken kendiliğinden açılır. Ek parola, bilgisayar çalınırsa da koruma sağlar.'}
+            </div>
+          </div>
+          {form === null &&
+            (passwordMode ? (
+              <div class="settings-card__actions">
+                <Button variant="secondary" onClick={() => setForm('change')}>
+                  Değiştir
+                </Button>
+                <Button variant="ghost" onClick={() => setForm('remove')}>
+                  Kaldır
+                </Button>
+              </div>
+            ) : (
+              <Button variant="primary" onClick={() => setForm('set')}>
+                Parola koy
+              </Button>
+            ))}
+        </div>
+        {form !== null && <PasswordForm key={form} mode={form} busy={busy} onDone={() => setForm(null)} />}
+      </Card>
+
+      <SectionLabel>Otomatik kilit</SectionLabel>
+      <Card class="settings-card settings-card--row">
+        <IconTimer class="settings-card__icon" aria-hidden="true" />
+        <div class="settings-card__text">
+          <div class="settings-card__title">Boşta kalınca kasayı kilitle</div>
+          <div class="settings-card__line">Klavye ve fare kullanılmadığında süre dolunca kasa kilitlenir.</div>
+        </div>
+        <select
+          class="field settings-select"
+          aria-label="Otomatik kilit süresi"
+          value={String(prefsState.autoLockMinutes)}
+          onChange={(e) => void prefs.setAutoLock(Number(e.currentTarget.value))}
+        >
+          {idleChoicesFor(prefsState.autoLockMinutes).map((choice) => (
+            <option key={choice.minutes} value={String(choice.minutes)}>
+              {choice.label}
+            </option>
+          ))}
+        </select>
+      </Card>
+
+      <SectionLabel>Yedek</SectionLabel>
+      <Card class="settings-card settings-card--row">
+        <IconDriveArrow class="settings-card__icon" aria-hidden="true" />
+        <div class="settings-card__text">
+          <div class="settings-card__title">Kasayı yedekle</div>
+          <div class="settings-card__line">
+            Yedek, kasanın şifreli bir kopyasıdır. Başka bir bilgisayara ya da yeniden kurulumda “Yedekten geri yükle” ile
+            yerleştirilir ve kurtarma ifadenizle açılır.
+          </div>
+        </div>
+        <Button variant="secondary" disabled={busy} onClick={() => void prefs.backup()}>
+          Yedek al
+        </Button>
+      </Card>
+
+      <div class="settings-warning">
+        <Notice tone="cloud" icon={<IconWarning aria-hidden="true" />}>
+          Kurtarma ifadesi yalnızca kurulumda bir kez gösterildi ve hiçbir yerde saklanmıyor. Yedek ve yeni bir cihaz ancak
+          onunla açılır; güvenli bir yerde durduğundan emin olun.
+        </Notice>
+      </div>
+
+      {path && <p class="settings-path">Kasa dosyası: {path}</p>}
+    </section>
+  );
+}
+
+const PLACEHOLDERS = {
+  current: 'Mevcut ana parola',
+  next: 'Yeni ana parola (en az 8 karakter)',
+  repeat: 'Yeni parolayı tekrar yazın',
+};
+
+const SUBMIT: Record<PasswordFormMode, { label: string; variant: 'primary' | 'danger' }> = {
+  set: { label: 'Parolayı koy', variant: 'primary' },
+  change: { label: 'Parolayı değiştir', variant: 'primary' },
+  remove: { label: 'Parolayı kaldır', variant: 'danger' },
+};
+
+/** Set, change or remove the master password; stays open with its text when it fails. */
+function PasswordForm({ mode, busy, onDone }: { mode: PasswordFormMode; busy: boolean; onDone: () => void }) {
+  const { vault } = useApp();
+  const [current, setCurrent] = useState('');
+  const [next, setNext] = useState('');
+  const [repeat, setRepeat] = useState('');
+  const first = useRef<HTMLInputElement>(null);
+  const fields = { current, next, repeat };
+  const shown = FORM_FIELDS[mode];
+  const problems = passwordFormProblems(mode, fields);
+  const valid = passwordFormValid(mode, fields);
+
+  useEffect(() => {
+    first.current?.focus();
+  }, []);
+
+  const submit = async () => {
+    if (!valid || busy) return;
+    const ok =
+      mode === 'remove'
+        ? await vault.removePassword(current)
+        : await vault.setPassword(mode === 'change' ? current : null, next);
+    if (ok) onDone();
+  };
+  const onKeyDown = (e: KeyboardEvent) => {
+    if (e.key === 'Enter') {
+      e.preventDefault();
+      void submit();
+    }
+  };
+  const input = (value: string, set: (v: string) => void, placeholder: string, focus: boolean) => (
+    <input
+      ref={focus ? first : undefined}
+      type="password"
+      class="field"
+      placeholder={placeholder}
+      aria-label={placeholder}
+      autoComplete={placeholder === PLACEHOLDERS.current ? 'current-password' : 'new-password'}
+      value={value}
+      onInput={(e) => set(e.currentTarget.value)}
+      onKeyDown={onKeyDown}
+    />
+  );
+
+  return (
+    <div class="password-form">
+      <div class="password-form__fields">
+        {shown.current && input(current, setCurrent, PLACEHOLDERS.current, true)}
+        {shown.next && input(next, setNext, PLACEHOLDERS.next, !shown.current)}
+        {shown.next && input(repeat, setRepeat, PLACEHOLDERS.repeat, false)}
+      </div>
+      {problems.map((p) => (
+        <p key={p} class="password-form__problem">
+          {p}
+        </p>
+      ))}
+      <div class="password-form__actions">
+        <Button variant="secondary" onClick={onDone}>
+          Vazgeç
+        </Button>
+        <Button variant={SUBMIT[mode].variant} disabled={!valid || busy} onClick={() => void submit()}>
+          {SUBMIT[mode].label}
+        </Button>
+      </div>
+    </div>
+  );
+}

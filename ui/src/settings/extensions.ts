@@ -1,0 +1,89 @@
+// The controllers of the settings panel, the send flow, the idle lock and the update flow.
+// They are created once at the page's root and live for the page's whole life; `connect`
+// makes them follow the vault's stage.
+import { useEffect, useMemo } from 'preact/hooks';
+import { inWindowShell, onShellEvent } from '../bridge';
+import type { AppServices } from '../app/context';
+import { useStore } from '../app/store';
+import { SendFlow } from '../composer/sendFlow';
+import { IdleLock, type Timers } from '../idle/idleLock';
+import { UpdateController, type UpdateServices } from '../updates/controller';
+import { MaskingSettingsController } from './maskingSettings';
+import { VaultPrefsController } from './vaultPrefs';
+
+export interface Extensions {
+  /** The masking settings controller's error, shown in the workspace's error strip after
+   *  the chat controller's own. */
+  maskingError: string | null;
+  masking: MaskingSettingsController;
+  prefs: VaultPrefsController;
+  sendFlow: SendFlow;
+  updates: UpdateController;
+  idleLock: IdleLock;
+}
+
+export interface ExtensionEnvironment {
+  /** Where activity is listened for (the window). */
+  target: EventTarget;
+  timers?: Timers;
+  updates: Omit<UpdateServices, 'invoke'>;
+}
+
+export type ExtensionControllers = Omit<Extensions, 'maskingError'>;
+
+export function createExtensions(services: AppServices, env: ExtensionEnvironment): ExtensionControllers {
+  const masking = new MaskingSettingsController(services.invoke);
+  return {
+    masking,
+    prefs: new VaultPrefsController(services.invoke),
+    sendFlow: new SendFlow(services.invoke, services.chat, masking),
+    updates: new UpdateController({ invoke: services.invoke, ...env.updates }),
+    idleLock: new IdleLock(env.target, () => void services.vault.lock(), env.timers),
+  };
+}
+
+/**
+ * Makes the controllers follow the vault: settings and dictionary load each time it opens,
+ * the idle time is read at each `ready`, and the idle lock runs only in `ready`. Starts the
+ * update checks. Answers the function that undoes all of it.
+ */
+export function connect(services: AppServices, ext: ExtensionControllers): () => void {
+  let stage = services.vault.get().stage;
+  const applyIdle = () => ext.idleLock.configure(stage === 'ready', ext.prefs.get().autoLockMinutes);
+  const stageChanged = () => {
+    if (stage === 'ready') void ext.masking.vaultOpened();
+    else ext.masking.vaultClosed();
+    void ext.prefs.stageChanged(stage);
+    applyIdle();
+  };
+  const offVault = services.vault.subscribe(() => {
+    const next = services.vault.get().stage;
+    if (next === stage) return;
+    stage = next;
+    stageChanged();
+  });
+  const offPrefs = ext.prefs.subscribe(applyIdle);
+  stageChanged();
+  ext.updates.start();
+  return () => {
+    offVault();
+    offPrefs();
+    ext.idleLock.dispose();
+    ext.updates.stop();
+  };
+}
+
+/** Called once at the page's root. */
+export function useExtensions(services: AppServices): Extensions {
+  const ext = useMemo(
+    () =>
+      createExtensions(services, {
+        target: window,
+        updates: { onEvent: onShellEvent, available: inWindowShell() },
+      }),
+    [services],
+  );
+  useEffect(() => connect(services, ext), [services, ext]);
+  const { error } = useStore(ext.masking);
+  return { ...ext, maskingError: error };
+}

@@ -1,0 +1,26 @@
+import { useApp } from '../app/context';
+import { useStore } from '../app/store';
+import { IconDownload } from '../controls';
+import { bannerText, type UpdateController } from './controller';
+import './updates.css';
+
+/** The strip under the workspace title bar that offers a found update. */
+export function UpdateBanner({ updates }: { updates: UpdateController }) {
+  const state = useStore(updates);
+  if (state.version === null) return null;
+  const { text, button } = bannerText(state);
+  return (
+    <div class="update-banner" role="status">
+      <IconDownload class="update-banner__icon" aria-hidden="true" />
+      <span class="update-banner__text">{text}</span>
+      <button type="button" class="update-banner__button" disabled={state.installing} onClick={() => void updates.install()}>
+        {button}
+      </button>
+    </div>
+  );
+}
+
+/** The banner as the workspace mounts it, with the page's update controller. */
+export function WorkspaceUpdateBanner() {
+  return <UpdateBanner updates={useApp().extensions.updates} />;
+}

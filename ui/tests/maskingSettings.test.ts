@@ -1,0 +1,169 @@
+import { describe, expect, it } from 'vitest';
+import { MaskingSettingsController, defaultMaskingSettings, ruleShownOn, type MaskingSettings } from '../src/settings/maskingSettings';
+import { FakeCore, flush } from './fakeBridge';
+
+const stored: MaskingSettings = {
+  enabled: true,
+  rules: { tckn: true, vkn: true, tel: false, esas: true, kisi: true, kurum: true, adres: true },
+  askBeforeSend: false,
+};
+
+async function opened(core: FakeCore): Promise<MaskingSettingsController> {
+  core.on('masking_settings_get', () => stored).on('dictionary_list', () => [{ value: 'Ayşe Kaya', kind: 'kisi' }]);
+  const masking = new MaskingSettingsController(core.invoke);
+  await masking.vaultOpened();
+  core.calls.length = 0;
+  return masking;
+}
+
+describe('loading', () => {
+  it('shows the page defaults until the vault answers, then its settings and dictionary', async () => {
+    const core = new FakeCore().on('masking_settings_get', 'defer').on('dictionary_list', 'defer');
+    const masking = new MaskingSettingsController(core.invoke);
+    expect(masking.get().value).toEqual(defaultMaskingSettings);
+    expect(defaultMaskingSettings.rules.adres).toBe(false);
+    const load = masking.vaultOpened();
+    core.take('masking_settings_get').resolve(stored);
+    await flush();
+    expect(masking.get().value).toEqual(defaultMaskingSettings);
+    core.take('dictionary_list').resolve([{ value: 'Ali', kind: 'kisi' }]);
+    await load;
+    expect(masking.get()).toEqual({ value: stored, dictionary: [{ value: 'Ali', kind: 'kisi' }], error: null });
+  });
+
+  it('a failed load keeps what the page had and sets the error', async () => {
+    const core = new FakeCore().on('masking_settings_get', () => stored).fail('dictionary_list', 'Kasa kilitli. Önce kasayı açın.');
+    const masking = new MaskingSettingsController(core.invoke);
+    await masking.vaultOpened();
+    expect(masking.get()).toEqual({ value: defaultMaskingSettings, dictionary: [], error: 'Kasa kilitli. Önce kasayı açın.' });
+  });
+});
+
+describe('optimistic settings changes', () => {
+  const cases: [string, (m: MaskingSettingsController) => Promise<void>, MaskingSettings][] = [
+    ['setEnabled', (m) => m.setEnabled(false), { ...stored, enabled: false }],
+    ['setRule', (m) => m.setRule('tel', true), { ...stored, rules: { ...stored.rules, tel: true } }],
+    ['setAskBeforeSend', (m) => m.setAskBeforeSend(true), { ...stored, askBeforeSend: true }],
+  ];
+
+  it.each(cases)('%s shows the change at once and stores the whole new value', async (_name, act, expected) => {
+    const core = new FakeCore().on('masking_settings_set', 'defer');
+    const masking = await opened(core);
+    const done = act(masking);
+    expect(masking.get().value).toEqual(expected);
+    expect(core.calls).toEqual([{ command: 'masking_settings_set', args: { settings: expected } }]);
+    core.take('masking_settings_set').resolve(null);
+    await done;
+    expect(masking.get().value).toEqual(expected);
+  });
+
+  it.each(cases)('%s is rolled back with the error text when storing fails', async (_name, act) => {
+    const core = new FakeCore().fail('masking_settings_set', 'Geçersiz kural kimliği: tel');
+    const masking = await opened(core);
+    await act(masking);
+    expect(masking.get().value).toEqual(stored);
+    expect(masking.get().error).toBe('Geçersiz kural kimliği: tel');
+  });
+
+  it('a success clears an earlier error', async () => {
+    const core = new FakeCore().fail('masking_settings_set', 'Veritabanı hatası: disk dolu');
+    const masking = await opened(core);
+    await masking.setEnabled(false);
+    core.on('masking_settings_set', () => null);
+    await masking.setEnabled(false);
+    expect(masking.get()).toMatchObject({ value: { enabled: false }, error: null });
+  });
+
+  it('each change builds on the latest value; a failure restores the value from before it, even after later changes', async () => {
+    const core = new FakeCore().on('masking_settings_set', 'defer');
+    const masking = await opened(core);
+    const first = masking.setRule('kisi', false);
+    const second = masking.setEnabled(false);
+    const sent = core.calls.map((c) => (c.args.settings as MaskingSettings));
+    expect(sent[0].rules.kisi).toBe(false);
+    expect(sent[1]).toMatchObject({ enabled: false, rules: { kisi: false } });
+    core.take('masking_settings_set').reject('Veritabanı hatası: kilitli');
+    await first;
+    expect(masking.get().value).toEqual(stored);
+    core.take('masking_settings_set').resolve(null);
+    await second;
+    expect(masking.get().value).toEqual(stored);
+    expect(masking.get().error).toBeNull();
+  });
+
+  it('while the vault is not open only the local value changes', async () => {
+    const core = new FakeCore();
+    const masking = new MaskingSettingsController(core.invoke);
+    await masking.setAskBeforeSend(false);
+    expect(masking.get().value.askBeforeSend).toBe(false);
+    expect(core.calls).toEqual([]);
+  });
+});
+
+describe('dictionary changes', () => {
+  it('adds the trimmed value at once, then shows the list the core answers', async () => {
+    const core = new FakeCore().on('dictionary_add', 'defer');
+    const masking = await opened(core);
+    core.on('dictionary_list', () => [{ value: 'ACME A.Ş.', kind: 'kurum' }, { value: 'Ayşe Kaya', kind: 'kisi' }]);
+    const done = masking.addParty('  ACME A.Ş. ', 'kurum');
+    expect(masking.get().dictionary).toEqual([{ value: 'Ayşe Kaya', kind: 'kisi' }, { value: 'ACME A.Ş.', kind: 'kurum' }]);
+    core.take('dictionary_add').resolve(null);
+    await done;
+    expect(core.calls.map((c) => [c.command, c.args])).toEqual([
+      ['dictionary_add', { value: 'ACME A.Ş.', kind: 'kurum' }],
+      ['dictionary_list', {}],
+    ]);
+    expect(masking.get().dictionary).toEqual([{ value: 'ACME A.Ş.', kind: 'kurum' }, { value: 'Ayşe Kaya', kind: 'kisi' }]);
+  });
+
+  it.each([['Ayşe Kaya'], [' Ayşe Kaya  '], ['   '], ['']])('adding %j does nothing and calls nothing', async (value) => {
+    const core = new FakeCore();
+    const masking = await opened(core);
+    await masking.addParty(value, 'kisi');
+    expect(core.calls).toEqual([]);
+    expect(masking.get().dictionary).toEqual([{ value: 'Ayşe Kaya', kind: 'kisi' }]);
+  });
+
+  it('a failed add is rolled back with the error', async () => {
+    const core = new FakeCore().fail('dictionary_add', 'boş ad eklenemez');
+    const masking = await opened(core);
+    await masking.addParty('Mehmet Öz', 'kisi');
+    expect(masking.get()).toMatchObject({ dictionary: [{ value: 'Ayşe Kaya', kind: 'kisi' }], error: 'boş ad eklenemez' });
+  });
+
+  it('removing while the core is unreachable shows the name again with the error', async () => {
+    const core = new FakeCore().on('dictionary_remove', 'defer');
+    const masking = await opened(core);
+    const done = masking.removeParty('Ayşe Kaya');
+    expect(masking.get().dictionary).toEqual([]);
+    core.take('dictionary_remove').reject('Failed to fetch');
+    await done;
+    expect(masking.get()).toMatchObject({ dictionary: [{ value: 'Ayşe Kaya', kind: 'kisi' }], error: 'Failed to fetch' });
+  });
+
+  it('a failure restores the list from before that change even after a later one was applied', async () => {
+    const core = new FakeCore().on('dictionary_add', 'defer');
+    const masking = await opened(core);
+    const first = masking.addParty('Bir', 'kisi');
+    const second = masking.addParty('İki', 'kurum');
+    expect(masking.get().dictionary.map((d) => d.value)).toEqual(['Ayşe Kaya', 'Bir', 'İki']);
+    core.take('dictionary_add').reject('Veritabanı hatası: kilitli');
+    await first;
+    expect(masking.get().dictionary.map((d) => d.value)).toEqual(['Ayşe Kaya']);
+    core.on('dictionary_list', () => [{ value: 'Ayşe Kaya', kind: 'kisi' }, { value: 'İki', kind: 'kurum' }]);
+    core.take('dictionary_add').resolve(null);
+    await second;
+    expect(masking.get().dictionary.map((d) => d.value)).toEqual(['Ayşe Kaya', 'İki']);
+  });
+});
+
+describe('ruleShownOn', () => {
+  it.each([
+    [{ enabled: true, rules: { kisi: true } }, 'kisi', true],
+    [{ enabled: false, rules: { kisi: true } }, 'kisi', false],
+    [{ enabled: true, rules: { kisi: false } }, 'kisi', false],
+    [{ enabled: true, rules: {} }, 'adres', false],
+  ])('%j %s → %s', (settings, rule, on) => {
+    expect(ruleShownOn({ askBeforeSend: true, ...settings }, rule)).toBe(on);
+  });
+});

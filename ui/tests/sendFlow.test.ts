@@ -1,0 +1,199 @@
+import { describe, expect, it } from 'vitest';
+import { ChatController } from '../src/chat/controller';
+import type { MaskEntry, Message } from '../src/chat/model';
+import { deriveTitle, SendFlow } from '../src/composer/sendFlow';
+import { MaskingSettingsController, type MaskingSettings } from '../src/settings/maskingSettings';
+import { FakeCore, flush } from './fakeBridge';
+
+const ali: MaskEntry = { token: '[KİŞİ_1]', real: 'Ali Veli', kind: 'kisi', kindLabel: 'Kişi' };
+const ayse: MaskEntry = { token: '[KİŞİ_2]', real: 'Ayşe', kind: 'kisi', kindLabel: 'Kişi' };
+
+describe('deriveTitle', () => {
+  const eighty = 'a'.repeat(80);
+  it.each([
+    ['Kira davası', 'Kira davası'],
+    ['  Kira davası  \nikinci satır\nüçüncü', 'Kira davası'],
+    ['\n\n  \nikinci satır', 'ikinci satır'],
+    ['   ', 'Yeni sohbet'],
+    ['x'.repeat(60), 'x'.repeat(60)],
+    [eighty, `${'a'.repeat(59)}…`],
+    [`${eighty}\nkısa`, `${'a'.repeat(59)}…`],
+    // Counted in UTF-16 units: each emoji is two.
+    ['😀'.repeat(40), `${'😀'.repeat(29)}\ud83d…`],
+  ])('%j → %j', (text, title) => {
+    const result = deriveTitle(text);
+    expect(result).toBe(title);
+    expect(result.length).toBeLessThanOrEqual(60);
+  });
+});
+
+interface Setup {
+  core: FakeCore;
+  chat: ChatController;
+  masking: MaskingSettingsController;
+  flow: SendFlow;
+}
+
+async function setup(settings: Partial<MaskingSettings>, opts: { list?: { id: string; title: string }[]; stored?: Message[]; entries?: MaskEntry[] } = {}): Promise<Setup> {
+  const list = (opts.list ?? []).map((c) => ({ ...c, locality: 'local', updatedAt: '2026-12-15T10:00:00+00:00' }));
+  const core = new FakeCore()
+    .on('masking_settings_get', () => ({ enabled: true, rules: {}, askBeforeSend: true, ...settings }))
+    .on('dictionary_list', () => [])
+    .on('conversation_list', () => list)
+    .on('message_list', () => opts.stored ?? [])
+    .on('mapping_table', () => opts.entries ?? []);
+  const chat = new ChatController(core.invoke);
+  const masking = new MaskingSettingsController(core.invoke);
+  await masking.vaultOpened();
+  chat.vaultOpened();
+  await flush();
+  core.calls.length = 0;
+  return { core, chat, masking, flow: new SendFlow(core.invoke, chat, masking) };
+}
+
+describe('send decision and preview', () => {
+  it('with masking and ask-before-send on, a preview opens with the text as typed; cancel sends nothing', async () => {
+    const { core, flow } = await setup({}, { list: [{ id: 'c1', title: 'Dava' }] });
+    core.on('masking_preview', () => ({ masked: 'Müvekkil [KİŞİ_1]', replaced: 1, entries: [ali] }));
+    await flow.submit('  Müvekkil Ali Veli\n');
+    expect(core.calls).toEqual([{ command: 'masking_preview', args: { request: { conversationId: 'c1', text: 'Müvekkil Ali Veli' } } }]);
+    expect(flow.get().preview).toEqual({ plain: '  Müvekkil Ali Veli\n', masked: 'Müvekkil [KİŞİ_1]', entries: [ali] });
+    flow.cancel();
+    expect(flow.get().preview).toBeNull();
+    expect(core.names()).toEqual(['masking_preview']);
+  });
+
+  it('a preview without a conversation asks with a null id', async () => {
+    const { core, flow } = await setup({});
+    core.on('masking_preview', () => ({ masked: 'metin', replaced: 0, entries: [] }));
+    await flow.submit('metin');
+    expect(core.calls[0].args).toEqual({ request: { conversationId: null, text: 'metin' } });
+  });
+
+  it('a failed preview opens no dialog and shows the error', async () => {
+    const { core, chat, flow } = await setup({});
+    core.fail('masking_preview', 'Kasa kilitli. Önce kasayı açın.');
+    await flow.submit('metin');
+    expect(flow.get().preview).toBeNull();
+    expect(chat.get().error).toBe('Kasa kilitli. Önce kasayı açın.');
+  });
+
+  it.each([
+    ['masking off, ask on', { enabled: false, askBeforeSend: true }, 'message_append'],
+    ['masking off, ask off', { enabled: false, askBeforeSend: false }, 'message_append'],
+    ['masking on, ask off', { enabled: true, askBeforeSend: false }, 'masking_commit'],
+  ])('%s: no preview, sent at once', async (_name, settings, command) => {
+    const { core, flow } = await setup(settings, { list: [{ id: 'c1', title: 'Dava' }] });
+    core.on('message_append', () => 'm1').on('masking_commit', () => ({ masked: 'x', replaced: 0, entries: [] }));
+    await flow.submit('Merhaba');
+    expect(core.names()).not.toContain('masking_preview');
+    expect(core.names()).toContain(command);
+    expect(flow.get().preview).toBeNull();
+  });
+
+  it.each([[''], ['   \n\t ']])('white space only (%j) sends nothing and calls nothing', async (text) => {
+    for (const settings of [{ enabled: true }, { enabled: false }]) {
+      const { core, flow } = await setup(settings);
+      await flow.submit(text);
+      await flow.send(text, true);
+      expect(core.calls).toEqual([]);
+    }
+  });
+});
+
+describe('send', () => {
+  it('masked, in a new conversation: creates it with the derived title, commits the trimmed text, opens it', async () => {
+    const { core, chat, flow } = await setup({});
+    const stored: Message = { id: 'm1', role: 'user', content: 'Ali Veli geldi', sentContent: '[KİŞİ_1] geldi' };
+    core
+      .on('conversation_create', () => 'new-id')
+      .on('masking_commit', () => ({ masked: '[KİŞİ_1] geldi', replaced: 1, entries: [ali] }))
+      .on('message_list', () => [stored])
+      .on('mapping_table', () => [ali])
+      .on('conversation_list', () => [{ id: 'new-id', title: 'Ali Veli geldi', locality: 'local', updatedAt: '2026-12-15T10:00:00+00:00' }]);
+    const run = flow.send('  Ali Veli geldi\nikinci satır ', true);
+    expect(chat.get()).toMatchObject({ sending: true, error: null });
+    await run;
+    await flush();
+    const args = Object.fromEntries(core.calls.map((c) => [c.command, c.args]));
+    expect(args.conversation_create).toEqual({ title: 'Ali Veli geldi' });
+    expect(args.masking_commit).toEqual({ request: { conversationId: 'new-id', text: 'Ali Veli geldi\nikinci satır' } });
+    expect(core.names()).toContain('conversation_list');
+    expect(chat.get()).toMatchObject({ activeId: 'new-id', messages: [stored], entries: [ali], sending: false, error: null });
+  });
+
+  it('unmasked, in an open conversation: stores the text as content and sent text, keeps the mapping table', async () => {
+    const old: Message = { id: 'm0', role: 'user', content: 'Ali Veli', sentContent: '[KİŞİ_1]' };
+    const { core, chat, flow } = await setup({ enabled: false }, { list: [{ id: 'c1', title: 'Dava' }], stored: [old], entries: [ali] });
+    expect(chat.get().entries).toEqual([ali]);
+    const plain: Message = { id: 'm1', role: 'user', content: 'Ayşe aradı', sentContent: 'Ayşe aradı' };
+    core.on('message_append', () => 'm1').on('message_list', () => [old, plain]);
+    await flow.send('Ayşe aradı ', false);
+    expect(core.calls.find((c) => c.command === 'message_append')!.args).toEqual({
+      conversationId: 'c1',
+      role: 'user',
+      content: 'Ayşe aradı',
+      sentContent: 'Ayşe aradı',
+    });
+    expect(core.names()).not.toContain('conversation_create');
+    expect(chat.get()).toMatchObject({ activeId: 'c1', messages: [old, plain], entries: [ali] });
+  });
+
+  it('unmasked, in a conversation this send created: the mapping table is empty', async () => {
+    const { core, chat, flow } = await setup({ enabled: false }, { entries: [] });
+    core.on('conversation_create', () => 'c9').on('message_append', () => 'm1').on('message_list', () => []).on('mapping_table', 'defer');
+    chat.update({ entries: [ayse] });
+    await flow.send('not', false);
+    expect(chat.get()).toMatchObject({ activeId: 'c9', entries: [] });
+  });
+
+  it('masked, in an open conversation: the page shows the whole table the commit answers', async () => {
+    const { core, chat, flow } = await setup({}, { list: [{ id: 'c1', title: 'Dava' }], entries: [ali] });
+    core.on('masking_commit', () => ({ masked: '[KİŞİ_1] ve [KİŞİ_2]', replaced: 2, entries: [ali, ayse] }));
+    await flow.send('Ali Veli ve Ayşe', true);
+    expect(chat.get().entries).toEqual([ali, ayse]);
+  });
+
+  it('confirm sends the previewed text as typed with the current masking flag', async () => {
+    const { core, flow } = await setup({}, { list: [{ id: 'c1', title: 'Dava' }] });
+    core.on('masking_preview', () => ({ masked: 'x', replaced: 0, entries: [] })).on('masking_commit', () => ({ masked: 'x', replaced: 0, entries: [] }));
+    await flow.submit(' x ');
+    await flow.confirm();
+    expect(flow.get().preview).toBeNull();
+    expect(core.calls.find((c) => c.command === 'masking_commit')!.args).toEqual({ request: { conversationId: 'c1', text: 'x' } });
+  });
+
+  it.each([
+    // A failed create leaves nothing open; a failed commit leaves the new conversation in the
+    // vault, empty and not opened; a failed reload comes after it was opened.
+    ['conversation_create', 'Veritabanı hatası: disk dolu', null],
+    ['masking_commit', 'Veritabanı hatası: kısıt', null],
+    ['message_list', 'Kasa kilitli. Önce kasayı açın.', 'c5'],
+  ])('a failing %s shows its text and ends the send', async (command, text, activeAfter) => {
+    const { core, chat, flow } = await setup({});
+    core
+      .on('conversation_create', () => 'c5')
+      .on('masking_commit', () => ({ masked: 'x', replaced: 0, entries: [] }))
+      .on('message_list', () => [])
+      .fail(command, text);
+    await flow.send('metin', true);
+    await flush();
+    expect(chat.get()).toMatchObject({ error: text, sending: false, activeId: activeAfter });
+  });
+
+  it('the messages answered for a conversation left during the send do not replace those of the one opened since', async () => {
+    const before: Message = { id: 'a0', role: 'user', content: 'eski', sentContent: 'eski' };
+    const { core, chat, flow } = await setup({}, { list: [{ id: 'c1', title: 'Dava' }, { id: 'c2', title: 'Diğer' }], stored: [before] });
+    core.on('masking_commit', () => ({ masked: 'metin', replaced: 0, entries: [] })).on('message_list', 'defer');
+    const run = flow.send('metin', true);
+    await flush();
+    const sendList = core.take('message_list');
+    chat.select('c2');
+    const other: Message = { id: 'b1', role: 'user', content: 'diğer', sentContent: 'diğer' };
+    core.take('message_list').resolve([other]);
+    await flush();
+    sendList.resolve([before, { id: 'a1', role: 'user', content: 'metin', sentContent: 'metin' }]);
+    await run;
+    expect(chat.get()).toMatchObject({ activeId: 'c2', messages: [other] });
+  });
+});
