@@ -123,7 +123,11 @@ describe('workspace', () => {
       .on('conversation_list', () => list)
       .on('message_list', () => [])
       .on('mapping_table', () => [])
-      .on('conversation_rename', () => null);
+      .on('conversation_rename', () => null)
+      // page2 hook-up: what the settings and idle-lock controllers read when the vault opens.
+      .on('masking_settings_get', () => ({ enabled: true, rules: {}, askBeforeSend: true }))
+      .on('dictionary_list', () => [])
+      .on('vault_prefs_get', () => ({ autoLockMinutes: 0 }));
   }
 
   it('an empty vault shows the empty list and the new conversation pane', async () => {

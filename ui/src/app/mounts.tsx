@@ -12,48 +12,11 @@
 //   - SettingsPanel over the workspace while it is open (from the rail or the account menu);
 //   - SentTextDialog while a message's "Ne gönderildi?" dialog is open;
 //   - WorkspaceOverlays over the workspace (for instance the preview dialog).
-import type { AppServices } from './context';
-import type { Message } from '../chat/model';
-
-export interface Extensions {
-  /** The masking settings controller's error, shown in the workspace's error strip after
-   *  the chat controller's own. */
-  maskingError?: string | null;
-}
-
-// eslint-disable-next-line @typescript-eslint/no-unused-vars
-export function useExtensions(_services: AppServices): Extensions {
-  return {};
-}
-
-export function UpdateBanner() {
-  return null;
-}
-
-export function Composer() {
-  return null;
-}
-
-export interface SettingsPanelProps {
-  /** Closes the panel. */
-  onClose: () => void;
-}
-
-// eslint-disable-next-line @typescript-eslint/no-unused-vars
-export function SettingsPanel(_props: SettingsPanelProps) {
-  return null;
-}
-
-export interface SentTextDialogProps {
-  message: Message;
-  onClose: () => void;
-}
-
-// eslint-disable-next-line @typescript-eslint/no-unused-vars
-export function SentTextDialog(_props: SentTextDialogProps) {
-  return null;
-}
-
-export function WorkspaceOverlays() {
-  return null;
-}
+// page2 hook-up: the parts live in ../settings, ../composer, ../updates and ../idle; the
+// controllers that outlive the workspace are created in ../settings/extensions.
+export { useExtensions, type Extensions } from '../settings/extensions';
+export { WorkspaceUpdateBanner as UpdateBanner } from '../updates/UpdateBanner';
+export { Composer } from '../composer/Composer';
+export { SettingsPanel } from '../settings/SettingsPanel';
+export { SentTextDialog } from '../composer/SentTextDialog';
+export { WorkspaceOverlays } from '../composer/WorkspaceOverlays';
