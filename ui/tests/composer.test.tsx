@@ -1,0 +1,119 @@
+import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
+import { afterEach, describe, expect, it } from 'vitest';
+import { App } from '../src/app/App';
+import type { MaskEntry, Message } from '../src/chat/model';
+import { FakeCore } from './fakeBridge';
+
+afterEach(cleanup);
+
+const ali: MaskEntry = { token: '[KİŞİ_1]', real: 'Ali Veli', kind: 'kisi', kindLabel: 'Kişi' };
+const tckn: MaskEntry = { token: '[TCKN_1]', real: '10000000146', kind: 'tckn', kindLabel: 'T.C. kimlik no' };
+
+function core(settings: { enabled?: boolean; askBeforeSend?: boolean } = {}, messages: Message[] = [], entries: MaskEntry[] = []) {
+  return new FakeCore()
+    .on('vault_status', () => ({ exists: true, unlocked: true, mode: 'keychain' }))
+    .on('conversation_list', () => [{ id: 'c1', title: 'Dava', locality: 'local', updatedAt: '2026-12-15T10:00:00+00:00' }])
+    .on('message_list', () => messages)
+    .on('mapping_table', () => entries)
+    .on('masking_settings_get', () => ({ enabled: true, rules: {}, askBeforeSend: true, ...settings }))
+    .on('masking_settings_set', () => null)
+    .on('dictionary_list', () => [])
+    .on('vault_prefs_get', () => ({ autoLockMinutes: 0 }));
+}
+
+async function start(c: FakeCore) {
+  render(<App invoke={c.invoke} />);
+  await screen.findByText('KASA AÇIK');
+  return screen.getByRole('textbox', { name: 'Mesaj' }) as HTMLTextAreaElement;
+}
+
+describe('composer', () => {
+  it('Enter opens the preview and empties the field; Shift+Enter does not send; the dialog shows both texts and the table', async () => {
+    const c = core().on('masking_preview', () => ({ masked: 'Müvekkil [KİŞİ_1], TC [TCKN_1]', replaced: 2, entries: [ali, tckn] }));
+    const field = await start(c);
+    await screen.findByText('Maskeleme açık');
+    const send = screen.getByRole('button', { name: 'Gönder' }) as HTMLButtonElement;
+    expect(send.disabled).toBe(true);
+    fireEvent.input(field, { target: { value: '   ' } });
+    expect(send.disabled).toBe(true);
+    fireEvent.input(field, { target: { value: 'Müvekkil Ali Veli, TC 10000000146' } });
+    expect(send.disabled).toBe(false);
+    fireEvent.keyDown(field, { key: 'Enter', shiftKey: true });
+    expect(c.names()).not.toContain('masking_preview');
+    fireEvent.keyDown(field, { key: 'Enter' });
+    expect(field.value).toBe('');
+    const dialog = await screen.findByRole('dialog', { name: 'Yapay zekâya gönderilecek metin' });
+    expect(within(dialog).getByTestId('masked-text').textContent).toBe('Müvekkil [KİŞİ_1], TC [TCKN_1]');
+    const plain = within(dialog).getByTestId('plain-text');
+    expect(plain.textContent).toBe('Müvekkil Ali Veli, TC 10000000146');
+    expect([...plain.querySelectorAll('.sent-dialog__entity')].map((e) => e.textContent)).toEqual(['Ali Veli', '10000000146']);
+    expect(within(dialog).getByText('2 kayıt')).toBeTruthy();
+    const rows = dialog.querySelectorAll('.mapping__row');
+    expect([...rows].map((r) => r.textContent)).toEqual(['[KİŞİ_1]←Ali VeliKişi', '[TCKN_1]←10000000146T.C. kimlik no']);
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Vazgeç' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(c.names()).not.toContain('masking_commit');
+  });
+
+  it('"Bu sohbette bir daha sorma" turns ask-before-send off at once; confirm sends', async () => {
+    const c = core()
+      .on('masking_preview', () => ({ masked: 'metin', replaced: 0, entries: [] }))
+      .on('masking_commit', () => ({ masked: 'metin', replaced: 0, entries: [] }));
+    const field = await start(c);
+    fireEvent.input(field, { target: { value: 'metin' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Gönder' }));
+    const dialog = await screen.findByRole('dialog', { name: 'Yapay zekâya gönderilecek metin' });
+    expect(within(dialog).getByText('Bu metinde maskelenecek bir değer bulunmadı — sunucuya yazdığınız hâliyle gider.')).toBeTruthy();
+    const box = within(dialog).getByRole('checkbox', { name: 'Bu sohbette bir daha sorma' }) as HTMLInputElement;
+    expect(box.checked).toBe(false);
+    fireEvent.click(box);
+    expect(c.calls.at(-1)).toEqual({ command: 'masking_settings_set', args: { settings: { enabled: true, rules: {}, askBeforeSend: false } } });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Onayla ve gönder' }));
+    await waitFor(() => expect(c.names()).toContain('masking_commit'));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    await screen.findByRole('button', { name: 'Gönder' });
+    // The next send goes without a preview.
+    fireEvent.input(field, { target: { value: 'ikinci' } });
+    fireEvent.keyDown(field, { key: 'Enter' });
+    await waitFor(() => expect(c.names().filter((n) => n === 'masking_commit')).toHaveLength(2));
+    expect(c.names().filter((n) => n === 'masking_preview')).toHaveLength(1);
+  });
+
+  it('the chip switches masking off; the status line then warns in the cloud colour', async () => {
+    const c = core();
+    await start(c);
+    const chip = await screen.findByRole('switch', { name: 'Maskeleme açık' });
+    expect(screen.getByText('Bu sohbet cihazınızda saklanıyor. Yapay zekâya yalnızca maskelenmiş metin gönderilir.')).toBeTruthy();
+    fireEvent.click(chip);
+    expect(screen.getByRole('switch', { name: 'Maskeleme kapalı' }).getAttribute('aria-checked')).toBe('false');
+    expect(screen.getByText('Maskeleme kapalı — gerçek adlar ve kimlik bilgileri sunucuya olduğu gibi gider.')).toBeTruthy();
+    expect(c.calls.at(-1)).toMatchObject({ command: 'masking_settings_set', args: { settings: { enabled: false } } });
+  });
+});
+
+describe('sent-text dialog', () => {
+  it('a message stored without a sent text shows the dashed notice and the no-value line', async () => {
+    const old: Message = { id: 'm1', role: 'user', content: 'Ali Veli geldi', sentContent: null };
+    await start(core({}, [old], [ali]));
+    // Split against the whole table, so its footer counts one masked value.
+    fireEvent.click(await screen.findByRole('button', { name: 'Ne gönderildi?' }));
+    const dialog = screen.getByRole('dialog', { name: 'Yapay zekâya gönderilen metin' });
+    expect(within(dialog).getByText('Bu mesaj, gönderilen metnin kaydedilmediği eski bir sürümle gönderildi. Tahmin göstermek yerine boş bırakıldı.')).toBeTruthy();
+    expect(within(dialog).getByText('0 kayıt')).toBeTruthy();
+    expect(within(dialog).getByText('Bu metinde maskelenecek bir değer bulunmadı — sunucuya yazdığınız hâliyle gider.')).toBeTruthy();
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Kapat' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('a masked message shows its sent text and only the entries whose token it holds', async () => {
+    const msg: Message = { id: 'm1', role: 'user', content: 'Ali Veli geldi', sentContent: '[KİŞİ_1] geldi' };
+    await start(core({}, [msg], [ali, tckn]));
+    fireEvent.click(await screen.findByRole('button', { name: 'Ne gönderildi?' }));
+    const dialog = screen.getByRole('dialog', { name: 'Yapay zekâya gönderilen metin' });
+    expect(within(dialog).getByTestId('masked-text').textContent).toBe('[KİŞİ_1] geldi');
+    expect(within(dialog).getByText('1 kayıt')).toBeTruthy();
+    expect(dialog.querySelectorAll('.mapping__row')).toHaveLength(1);
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+});
