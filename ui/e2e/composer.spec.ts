@@ -1,0 +1,179 @@
+import type { Page } from '@playwright/test';
+import { call, createVault, expect, test } from './fixtures';
+
+interface Message {
+  id: string;
+  role: string;
+  content: string;
+  sentContent: string | null;
+}
+interface Conversation {
+  id: string;
+  title: string;
+}
+interface MaskEntry {
+  token: string;
+  real: string;
+  kind: string;
+}
+
+// A valid T.C. kimlik number (both check digits hold) and a name the dictionary will know.
+const TCKN = '10000000146';
+const NAME = 'Zeynep Arslan';
+const FIRST_LINE = `Müvekkilim ${NAME} (T.C. ${TCKN}) adına dilekçe hazırlayın.`;
+const TEXT = `${FIRST_LINE}\nİkinci satır başlığa girmez.`;
+// The first line is 69 characters long: the new conversation's title is its first 59 and "…".
+const TITLE = `${FIRST_LINE.slice(0, 59)}…`;
+
+async function addPartyInSettings(page: Page, name: string): Promise<void> {
+  await page.getByRole('button', { name: 'Ayarlar' }).click();
+  await page.getByRole('button', { name: '+ Ad ekle' }).click();
+  await page.getByRole('textbox', { name: 'Sözlüğe eklenecek ad' }).fill(name);
+  await page.getByRole('textbox', { name: 'Sözlüğe eklenecek ad' }).press('Enter');
+  await expect(page.locator('.party-chip', { hasText: name })).toBeVisible();
+  await page.getByRole('button', { name: 'Ayarları kapat' }).click({ position: { x: 8, y: 8 } });
+}
+
+function composer(page: Page) {
+  return page.getByRole('textbox', { name: 'Mesaj' });
+}
+
+test('masked send with preview: cancel sends nothing, confirm stores the masked text and the table', async ({ page, server }, testInfo) => {
+  await page.goto(server.url);
+  await createVault(page, null);
+  await addPartyInSettings(page, NAME);
+
+  await composer(page).fill(TEXT);
+  await composer(page).press('Enter');
+  await expect(composer(page)).toHaveValue('');
+  const dialog = page.getByRole('dialog', { name: 'Yapay zekâya gönderilecek metin' });
+  await expect(dialog).toBeVisible();
+  const masked = dialog.getByTestId('masked-text');
+  await expect(masked).toContainText('[KİŞİ_1]');
+  await expect(masked).toContainText('[TCKN_1]');
+  await expect(masked).not.toContainText(NAME);
+  await expect(masked).not.toContainText(TCKN);
+  await expect(dialog.getByTestId('plain-text')).toHaveText(TEXT);
+  await expect(dialog.locator('.sent-dialog__entity')).toHaveText([NAME, TCKN]);
+  const rows = dialog.locator('.mapping__row');
+  await expect(rows).toHaveCount(2);
+  await expect(rows.filter({ hasText: '[KİŞİ_1]' })).toContainText(NAME);
+  await expect(rows.filter({ hasText: '[TCKN_1]' })).toContainText(TCKN);
+  await expect(dialog.getByText('2 kayıt')).toBeVisible();
+  await page.screenshot({ path: testInfo.outputPath('preview-dialog.png') });
+
+  await dialog.getByRole('button', { name: 'Vazgeç' }).click();
+  await expect(dialog).toHaveCount(0);
+  expect(await call<Conversation[]>(page, 'conversation_list')).toEqual([]);
+
+  // Escape cancels too.
+  await composer(page).fill(TEXT);
+  await page.getByRole('button', { name: 'Gönder' }).click();
+  await expect(dialog).toBeVisible();
+  await page.keyboard.press('Escape');
+  await expect(dialog).toHaveCount(0);
+  expect(await call<Conversation[]>(page, 'conversation_list')).toEqual([]);
+
+  await composer(page).fill(TEXT);
+  await composer(page).press('Enter');
+  await dialog.getByRole('button', { name: 'Onayla ve gönder' }).click();
+  await expect(dialog).toHaveCount(0);
+  await expect(page.getByText('2 kişisel veri maskelenerek gönderildi')).toBeVisible();
+  await expect(page.locator('.msg__bubble .entity')).toHaveText([NAME, TCKN]);
+  await expect(page.locator('.pane__title')).toHaveText(TITLE);
+
+  const [conversation] = await call<Conversation[]>(page, 'conversation_list');
+  expect(FIRST_LINE).toHaveLength(69);
+  expect(conversation.title).toBe(TITLE);
+  const messages = await call<Message[]>(page, 'message_list', { conversationId: conversation.id });
+  expect(messages).toHaveLength(1);
+  expect(messages[0].content).toBe(TEXT);
+  expect(messages[0].sentContent).toBe(TEXT.replace(NAME, '[KİŞİ_1]').replace(TCKN, '[TCKN_1]'));
+  const table = await call<MaskEntry[]>(page, 'mapping_table', { conversationId: conversation.id });
+  expect(table.map((e) => [e.token, e.real])).toEqual([
+    ['[KİŞİ_1]', NAME],
+    ['[TCKN_1]', TCKN],
+  ]);
+
+  await page.getByRole('button', { name: 'Ne gönderildi?' }).click();
+  const sent = page.getByRole('dialog', { name: 'Yapay zekâya gönderilen metin' });
+  await expect(sent.getByTestId('masked-text')).toHaveText(messages[0].sentContent!);
+  await expect(sent.locator('.mapping__row')).toHaveCount(2);
+  await page.screenshot({ path: testInfo.outputPath('sent-text-dialog.png') });
+  await sent.getByRole('button', { name: 'Kapat' }).click();
+  await expect(sent).toHaveCount(0);
+});
+
+test('masking off sends without a preview; older masked messages keep their marks', async ({ page, server }, testInfo) => {
+  await page.goto(server.url);
+  await createVault(page, null);
+  await call(page, 'dictionary_add', { value: NAME, kind: 'kisi' });
+  const conversationId = await call<string>(page, 'conversation_create', { title: 'Kira' });
+  await call(page, 'masking_commit', { request: { conversationId, text: `${NAME} kirayı ödedi.` } });
+  await page.reload();
+  await expect(page.getByText('1 kişisel veri maskelenerek gönderildi')).toBeVisible();
+
+  await page.getByRole('switch', { name: 'Maskeleme açık' }).click();
+  await expect(page.getByRole('switch', { name: 'Maskeleme kapalı' })).toHaveAttribute('aria-checked', 'false');
+  await expect(page.getByText('Maskeleme kapalı — gerçek adlar ve kimlik bilgileri sunucuya olduğu gibi gider.')).toBeVisible();
+  expect((await call<{ enabled: boolean }>(page, 'masking_settings_get')).enabled).toBe(false);
+
+  const plain = `Maskesiz not: ${NAME} ${TCKN}`;
+  await composer(page).fill(plain);
+  await composer(page).press('Enter');
+  await expect(page.getByText('Maskelemeden gönderildi')).toBeVisible();
+  await expect(page.getByRole('dialog')).toHaveCount(0);
+  await expect(page.getByText('1 kişisel veri maskelenerek gönderildi')).toBeVisible();
+  const messages = await call<Message[]>(page, 'message_list', { conversationId });
+  expect(messages.at(-1)).toMatchObject({ content: plain, sentContent: plain });
+  await page.screenshot({ path: testInfo.outputPath('unmasked-send.png') });
+
+  // A message stored without a sent text shows the dashed notice.
+  await call(page, 'message_append', { conversationId, role: 'user', content: `Eski sürüm: ${NAME}`, sentContent: null });
+  await page.reload();
+  await expect(page.getByText('3 mesaj · cihazınızda')).toBeVisible();
+  await page.getByRole('button', { name: 'Ne gönderildi?' }).last().click();
+  const sent = page.getByRole('dialog', { name: 'Yapay zekâya gönderilen metin' });
+  await expect(sent.getByText('Bu mesaj, gönderilen metnin kaydedilmediği eski bir sürümle gönderildi. Tahmin göstermek yerine boş bırakıldı.')).toBeVisible();
+  await expect(sent.getByText('Bu metinde maskelenecek bir değer bulunmadı — sunucuya yazdığınız hâliyle gider.')).toBeVisible();
+  await page.screenshot({ path: testInfo.outputPath('sent-text-dialog-missing.png') });
+});
+
+test('"Bu sohbette bir daha sorma" stops the next preview in every conversation', async ({ page, server }) => {
+  await page.goto(server.url);
+  await createVault(page, null);
+  await composer(page).fill('İlk mesaj');
+  await composer(page).press('Enter');
+  const dialog = page.getByRole('dialog', { name: 'Yapay zekâya gönderilecek metin' });
+  await expect(dialog.getByText('Bu metinde maskelenecek bir değer bulunmadı — sunucuya yazdığınız hâliyle gider.')).toBeVisible();
+  await dialog.getByRole('checkbox', { name: 'Bu sohbette bir daha sorma' }).check();
+  await expect.poll(async () => (await call<{ askBeforeSend: boolean }>(page, 'masking_settings_get')).askBeforeSend).toBe(false);
+  await dialog.getByRole('button', { name: 'Onayla ve gönder' }).click();
+  await expect(page.getByText('Maskelemeden gönderildi')).toBeVisible();
+
+  await page.getByRole('button', { name: 'Yeni yerel sohbet' }).click();
+  await composer(page).fill(`Yeni sohbette ${TCKN}`);
+  await composer(page).press('Enter');
+  await expect(page.getByText('1 kişisel veri maskelenerek gönderildi')).toBeVisible();
+  await expect(dialog).toHaveCount(0);
+  const list = await call<Conversation[]>(page, 'conversation_list');
+  expect(list.map((c) => c.title)).toEqual([`Yeni sohbette ${TCKN}`, 'İlk mesaj']);
+});
+
+test('a rule switched off in the settings stops its kind; a dictionary name is masked in the next preview', async ({ page, server }) => {
+  await page.goto(server.url);
+  await createVault(page, null);
+  await page.getByRole('button', { name: 'Ayarlar' }).click();
+  await page.getByRole('switch', { name: 'T.C. kimlik no' }).click();
+  await expect(page.getByRole('switch', { name: 'T.C. kimlik no' })).toHaveAttribute('aria-checked', 'false');
+  await page.getByRole('button', { name: 'Ayarları kapat' }).click({ position: { x: 8, y: 8 } });
+  expect((await call<{ rules: Record<string, boolean> }>(page, 'masking_settings_get')).rules.tckn).toBe(false);
+  await addPartyInSettings(page, NAME);
+
+  await composer(page).fill(TEXT);
+  await composer(page).press('Enter');
+  const masked = page.getByRole('dialog', { name: 'Yapay zekâya gönderilecek metin' }).getByTestId('masked-text');
+  await expect(masked).toContainText('[KİŞİ_1]');
+  await expect(masked).toContainText(TCKN);
+  await expect(masked).not.toContainText('[TCKN_1]');
+});
