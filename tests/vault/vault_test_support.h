@@ -15,7 +15,15 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "core/app_error.h"
 #include "vault/key.h"
+
+namespace orvane {
+
+// Readable failures: an AppError prints as its variant and display text.
+inline void PrintTo(const AppError& error, std::ostream* out) { *out << error.name() << ": " << error.display(); }
+
+}  // namespace orvane
 
 namespace orvane::test {
 

@@ -1,0 +1,332 @@
+// The key store: keychain mode against the real Secret Service, password mode with the
+// key file, and the faults only a substitute store can produce.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <regex>
+
+#include "platform/linux/secret/secret_service_store.h"
+#include "vault/key.h"
+#include "vault_test_support.h"
+
+namespace orvane {
+namespace {
+
+using test::key_of_byte;
+using test::read_file;
+using test::run_command;
+using test::shell_quote;
+using test::TempDir;
+using test::write_file;
+
+std::string hex_of(const VaultKey& key) { return std::string(key.to_hex().view()); }
+
+class KeychainTest : public ::testing::Test {
+ protected:
+  KeychainTest()
+      : service_(test::unique_service()),
+        store_(dir_ / "data" / "vault.key.json", make_secret_service_store(), KeychainEntry{service_, "vault-key"}) {}
+  ~KeychainTest() override { run_command("secret-tool clear service " + shell_quote(service_) + " account vault-key"); }
+
+  // Writes an item behind the program's back, as another tool would.
+  void put_item(const std::string& secret) {
+    const auto result = run_command("printf %s " + shell_quote(secret) + " | secret-tool store --label=test service " +
+                                    shell_quote(service_) + " account vault-key");
+    ASSERT_EQ(result.status, 0);
+  }
+  std::string lookup_item() {
+    return run_command("secret-tool lookup service " + shell_quote(service_) + " account vault-key").output;
+  }
+
+  TempDir dir_;
+  std::string service_;
+  KeyStore store_;
+};
+
+TEST_F(KeychainTest, StoresReadsBackAndWritesTheKeychainFile) {
+  const VaultKey key = key_of_byte(0xA0);
+  ASSERT_TRUE(store_.store_in_keychain(key).has_value());
+  EXPECT_EQ(read_file(store_.key_file()), "{\n  \"mode\": \"keychain\"\n}");
+  EXPECT_EQ(lookup_item(), hex_of(key));  // 64 lowercase hex digits, as text
+  auto mode = store_.mode();
+  ASSERT_TRUE(mode.has_value());
+  EXPECT_EQ(*mode, StorageMode::Keychain);
+  auto loaded = store_.load_from_keychain();
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().display();
+  EXPECT_EQ(hex_of(*loaded), hex_of(key));
+  // Writing again replaces the item rather than adding a second one.
+  const VaultKey other = key_of_byte(0x10);
+  ASSERT_TRUE(store_.store_in_keychain(other).has_value());
+  EXPECT_EQ(hex_of(*store_.load_from_keychain()), hex_of(other));
+}
+
+TEST_F(KeychainTest, ItemDeletedBehindTheProgramsBack) {
+  ASSERT_TRUE(store_.store_in_keychain(key_of_byte(1)).has_value());
+  ASSERT_EQ(run_command("secret-tool clear service " + shell_quote(service_) + " account vault-key").status, 0);
+  auto loaded = store_.load_from_keychain();
+  ASSERT_FALSE(loaded.has_value());
+  EXPECT_EQ(loaded.error(), AppError::keychain("No matching entry found in secure storage"));
+  EXPECT_EQ(loaded.error().display(), "Anahtar zinciri hatası: No matching entry found in secure storage");
+}
+
+TEST_F(KeychainTest, ItemThatIsNotA32ByteHexKeyIsWrongKey) {
+  const std::string good = hex_of(key_of_byte(7));
+  for (const std::string& text : {good.substr(0, 63), good + "ab", good.substr(0, 62) + "zz", std::string()}) {
+    put_item(text);
+    auto loaded = store_.load_from_keychain();
+    ASSERT_FALSE(loaded.has_value()) << text;
+    EXPECT_EQ(loaded.error(), AppError::wrong_key()) << text;
+  }
+  std::string upper = good;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  put_item(upper);
+  auto loaded = store_.load_from_keychain();
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(hex_of(*loaded), good);
+}
+
+TEST_F(KeychainTest, PasswordModeRemovesTheItemAndWrapsTheKey) {
+  const VaultKey key = key_of_byte(0x33);
+  ASSERT_TRUE(store_.store_in_keychain(key).has_value());
+  ASSERT_TRUE(store_.store_with_password(key, "doğru parola").has_value());
+  EXPECT_EQ(lookup_item(), "");
+  auto from_keychain = store_.load_from_keychain();
+  ASSERT_FALSE(from_keychain.has_value());
+  EXPECT_EQ(from_keychain.error().kind(), AppError::Kind::Keychain);
+
+  const std::string file = read_file(store_.key_file());
+  const std::regex layout(
+      "\\{\n  \"mode\": \"password\",\n  \"salt\": \"[0-9a-f]{32}\",\n  \"nonce\": \"[0-9a-f]{24}\",\n"
+      "  \"wrapped\": \"[0-9a-f]{96}\"\n\\}");
+  EXPECT_TRUE(std::regex_match(file, layout)) << file;
+  EXPECT_EQ(*store_.mode(), StorageMode::Password);
+
+  auto loaded = store_.load_with_password("doğru parola");
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().display();
+  EXPECT_EQ(hex_of(*loaded), hex_of(key));
+  auto wrong = store_.load_with_password("doğru parola ");
+  ASSERT_FALSE(wrong.has_value());
+  EXPECT_EQ(wrong.error(), AppError::wrong_key());
+}
+
+TEST_F(KeychainTest, StoringTwiceDrawsFreshSaltAndNonce) {
+  const VaultKey key = key_of_byte(0x44);
+  ASSERT_TRUE(store_.store_with_password(key, "parola-1234").has_value());
+  const KeyRecord first = **store_.read_record();
+  ASSERT_TRUE(store_.store_with_password(key, "parola-1234").has_value());
+  const KeyRecord second = **store_.read_record();
+  EXPECT_NE(first.salt, second.salt);
+  EXPECT_NE(first.nonce, second.nonce);
+  EXPECT_NE(first.wrapped, second.wrapped);
+}
+
+TEST_F(KeychainTest, ClearRemovesBothAndSucceedsWhenNothingIsThere) {
+  ASSERT_TRUE(store_.clear().has_value());
+  ASSERT_TRUE(store_.store_in_keychain(key_of_byte(5)).has_value());
+  ASSERT_TRUE(store_.clear().has_value());
+  EXPECT_FALSE(std::filesystem::exists(store_.key_file()));
+  EXPECT_EQ(lookup_item(), "");
+  auto mode = store_.mode();
+  ASSERT_TRUE(mode.has_value());
+  EXPECT_FALSE(mode->has_value());
+}
+
+// The key file written by the program unwraps with an independent Argon2id + AES-GCM.
+TEST_F(KeychainTest, PasswordFileUnwrapsIndependently) {
+  const VaultKey key = key_of_byte(0x5A);
+  const std::string password = "Çok gizli parola ğüşiöç";
+  ASSERT_TRUE(store_.store_with_password(key, password).has_value());
+  const std::string script = std::string(ORVANE_SOURCE_DIR) + "/tests/vault/unwrap_key_file.py";
+  const auto result = run_command("/usr/bin/python3 " + shell_quote(script) + " " +
+                                  shell_quote(store_.key_file().string()) + " " + shell_quote(password));
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(result.output, hex_of(key) + "\n");
+}
+
+// --- Password-mode files that cannot be unwrapped ---
+
+class KeyFileTest : public ::testing::Test {
+ protected:
+  // No test here reaches the credential store.
+  struct UnusedStore : CredentialStore {
+    Outcome<void> set_secret(std::string_view, std::string_view, std::string_view) override {
+      ADD_FAILURE();
+      return {};
+    }
+    Outcome<SecretString> get_secret(std::string_view, std::string_view) override {
+      ADD_FAILURE();
+      return std::unexpected(std::string(kNoEntryText));
+    }
+    Outcome<void> delete_secret(std::string_view, std::string_view) override { return {}; }
+  };
+  KeyFileTest() : store_(dir_ / "vault.key.json", std::make_shared<UnusedStore>(), KeychainEntry{"s", "a"}) {}
+
+  TempDir dir_;
+  KeyStore store_;
+};
+
+TEST_F(KeyFileTest, LoadWithPasswordRefusals) {
+  ASSERT_TRUE(store_.store_with_password(key_of_byte(9), "parola-1234").has_value());
+  const KeyRecord good = **store_.read_record();
+  std::string flipped = *good.wrapped;
+  flipped[0] = flipped[0] == '0' ? '1' : '0';
+  struct Case {
+    std::string name;
+    std::optional<std::string> file;  // none: no key file
+    AppError expected;
+  };
+  const auto with = [&](auto change) {
+    KeyRecord record = good;
+    change(record);
+    return serialize_key_record(record);
+  };
+  const std::vector<Case> cases = {
+      {"no key file", std::nullopt, AppError::vault_missing()},
+      {"keychain mode", "{\n  \"mode\": \"keychain\"\n}", AppError::other("kasa parola kipinde değil")},
+      {"no salt", with([](KeyRecord& r) { r.salt.reset(); }), AppError::other("anahtar kaydı eksik")},
+      {"no nonce", with([](KeyRecord& r) { r.nonce.reset(); }), AppError::other("anahtar kaydı eksik")},
+      {"no wrapped", with([](KeyRecord& r) { r.wrapped.reset(); }), AppError::other("anahtar kaydı eksik")},
+      {"salt not hex", with([](KeyRecord& r) { r.salt = "zz"; }), AppError::other("bozuk tuz")},
+      {"salt odd", with([](KeyRecord& r) { r.salt = "abc"; }), AppError::other("bozuk tuz")},
+      {"nonce not hex", with([](KeyRecord& r) { r.nonce = "xyz0"; }), AppError::other("bozuk nonce")},
+      {"nonce 8 bytes", with([](KeyRecord& r) { r.nonce = std::string(16, 'a'); }), AppError::other("bozuk nonce")},
+      {"nonce 16 bytes", with([](KeyRecord& r) { r.nonce = std::string(32, 'a'); }), AppError::other("bozuk nonce")},
+      {"nonce empty", with([](KeyRecord& r) { r.nonce = ""; }), AppError::other("bozuk nonce")},
+      {"wrapped not hex", with([](KeyRecord& r) { r.wrapped = "q"; }), AppError::other("bozuk anahtar")},
+      {"salt too short", with([](KeyRecord& r) { r.salt = "00112233445566"; }),
+       AppError::other("parola türetilemedi: salt is too short")},
+      {"wrapped altered", with([&](KeyRecord& r) { r.wrapped = flipped; }), AppError::wrong_key()},
+      {"wrapped truncated", with([](KeyRecord& r) { r.wrapped = r.wrapped->substr(0, 20); }), AppError::wrong_key()},
+      {"nonce altered", with([](KeyRecord& r) { r.nonce = std::string(24, '0'); }), AppError::wrong_key()},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(store_.key_file());
+    if (c.file) write_file(store_.key_file(), *c.file);
+    auto loaded = store_.load_with_password("parola-1234");
+    ASSERT_FALSE(loaded.has_value()) << c.name;
+    EXPECT_EQ(loaded.error(), c.expected) << c.name << ": " << loaded.error().display();
+  }
+}
+
+TEST_F(KeyFileTest, ToleratedFileVariations) {
+  const VaultKey key = key_of_byte(0x77);
+  ASSERT_TRUE(store_.store_with_password(key, "parola-1234").has_value());
+  KeyRecord record = **store_.read_record();
+  // Upper-case hex, an unknown key and compact layout still load.
+  for (std::string* field : {&*record.salt, &*record.nonce, &*record.wrapped}) {
+    for (char& c : *field) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  write_file(store_.key_file(), "{\"surum\":3,\"mode\":\"password\",\"salt\":\"" + *record.salt + "\",\"nonce\":\"" +
+                                    *record.nonce + "\",\"wrapped\":\"" + *record.wrapped + "\"}");
+  auto loaded = store_.load_with_password("parola-1234");
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().display();
+  EXPECT_EQ(hex_of(*loaded), hex_of(key));
+}
+
+TEST_F(KeyFileTest, DamagedFileIsAJsonMessage) {
+  write_file(store_.key_file(), "{\"salt\": \"00\"}");
+  auto mode = store_.mode();
+  ASSERT_FALSE(mode.has_value());
+  EXPECT_EQ(mode.error().kind(), AppError::Kind::Other);
+  EXPECT_NE(mode.error().text().find("mode"), std::string::npos) << mode.error().text();
+  auto loaded = store_.load_with_password("x");
+  ASSERT_FALSE(loaded.has_value());
+  EXPECT_EQ(loaded.error(), mode.error());
+}
+
+TEST_F(KeyFileTest, UnreadableAndUnwritableKeyFileIsIo) {
+  // A directory, not empty, where the file should be.
+  std::filesystem::create_directories(store_.key_file());
+  write_file(store_.key_file() / "x", "x");
+  auto record = store_.read_record();
+  ASSERT_FALSE(record.has_value());
+  EXPECT_EQ(record.error().kind(), AppError::Kind::Io);
+  auto written = store_.write_record(KeyRecord{});
+  ASSERT_FALSE(written.has_value());
+  EXPECT_EQ(written.error().kind(), AppError::Kind::Io);
+  auto cleared = store_.clear();
+  ASSERT_FALSE(cleared.has_value());
+  EXPECT_EQ(cleared.error().kind(), AppError::Kind::Io);
+}
+
+TEST_F(KeyFileTest, WritesMissingParentDirectories) {
+  KeyStore nested(dir_ / "a" / "b" / "vault.key.json", std::make_shared<UnusedStore>(), KeychainEntry{"s", "a"});
+  ASSERT_TRUE(nested.write_record(KeyRecord{}).has_value());
+  EXPECT_EQ(read_file(nested.key_file()), "{\n  \"mode\": \"keychain\"\n}");
+}
+
+// --- Faults of the credential store that the real one cannot produce on demand ---
+
+class FaultyStore : public CredentialStore {
+ public:
+  enum class Fault { None, ReadBackDiffers, ReadBackFails, WriteFails };
+  explicit FaultyStore(Fault fault) : fault_(fault) {}
+
+  Outcome<void> set_secret(std::string_view, std::string_view, std::string_view secret) override {
+    if (fault_ == Fault::WriteFails) return std::unexpected(std::string(kStoreFailurePrefix) + "disk dolu");
+    secret_ = std::string(secret);
+    return {};
+  }
+  Outcome<SecretString> get_secret(std::string_view, std::string_view) override {
+    if (!secret_) return std::unexpected(std::string(kNoEntryText));
+    if (fault_ == Fault::ReadBackFails) return std::unexpected(std::string(kStoreFailurePrefix) + "locked");
+    std::string text = *secret_;
+    if (fault_ == Fault::ReadBackDiffers) text[10] = text[10] == 'a' ? 'b' : 'a';
+    return SecretString(text);
+  }
+  Outcome<void> delete_secret(std::string_view, std::string_view) override {
+    if (!secret_) return std::unexpected(std::string(kNoEntryText));
+    secret_.reset();
+    return {};
+  }
+
+ private:
+  Fault fault_;
+  std::optional<std::string> secret_;
+};
+
+TEST(KeychainFaults, ReadBackFailureLeavesTheKeyFileAsItWas) {
+  for (auto fault : {FaultyStore::Fault::ReadBackDiffers, FaultyStore::Fault::ReadBackFails}) {
+    TempDir dir;
+    KeyStore store(dir / "vault.key.json", std::make_shared<FaultyStore>(fault), KeychainEntry{"s", "vault-key"});
+    ASSERT_TRUE(store.store_with_password(key_of_byte(3), "parola-1234").has_value());
+    const std::string before = read_file(store.key_file());
+    auto stored = store.store_in_keychain(key_of_byte(3));
+    ASSERT_FALSE(stored.has_value());
+    EXPECT_EQ(stored.error(),
+              AppError::keychain("anahtar yazıldı ama geri okunamadı; bu sistemde kalıcı anahtar deposu yok"));
+    EXPECT_EQ(read_file(store.key_file()), before);
+  }
+}
+
+TEST(KeychainFaults, WriteFailureIsTheStoresMessage) {
+  TempDir dir;
+  KeyStore store(dir / "vault.key.json", std::make_shared<FaultyStore>(FaultyStore::Fault::WriteFails),
+                 KeychainEntry{"s", "vault-key"});
+  auto stored = store.store_in_keychain(key_of_byte(3));
+  ASSERT_FALSE(stored.has_value());
+  EXPECT_EQ(stored.error(), AppError::keychain("Platform secure storage failure: disk dolu"));
+  EXPECT_FALSE(std::filesystem::exists(store.key_file()));
+}
+
+// Run by its own ctest entry with the session bus pointing nowhere.
+TEST(NoSecretService, KeychainModeCannotBeStored) {
+  if (std::getenv("ORVANE_TEST_NO_SECRET_SERVICE") == nullptr) {
+    GTEST_SKIP() << "runs only without a Secret Service";
+  }
+  TempDir dir;
+  KeyStore store(dir / "vault.key.json", make_secret_service_store(), KeychainEntry{test::unique_service(), "vault-key"});
+  auto stored = store.store_in_keychain(key_of_byte(3));
+  ASSERT_FALSE(stored.has_value());
+  EXPECT_EQ(stored.error().kind(), AppError::Kind::Keychain);
+  EXPECT_TRUE(stored.error().text().starts_with("Couldn't access platform secure storage: ")) << stored.error().text();
+  EXPECT_FALSE(std::filesystem::exists(store.key_file()));
+  auto loaded = store.load_from_keychain();
+  ASSERT_FALSE(loaded.has_value());
+  EXPECT_TRUE(loaded.error().text().starts_with("Couldn't access platform secure storage: "));
+  EXPECT_TRUE(store.clear().has_value());  // failures of the store are ignored by clear
+}
+
+}  // namespace
+}  // namespace orvane

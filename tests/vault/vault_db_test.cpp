@@ -1,0 +1,297 @@
+// The vault database: creation, opening, the key proof, migration, and interop with the
+// sqlcipher shell.
+#include <gtest/gtest.h>
+
+#include "vault/vault.h"
+#include "vault_test_support.h"
+
+namespace orvane {
+namespace {
+
+using test::key_of_byte;
+using test::key_pragma;
+using test::read_file;
+using test::sqlcipher_shell;
+using test::TempDir;
+using test::write_file;
+
+// The version-1 schema as an older program wrote it.
+constexpr const char* kVersion1Script = R"sql(
+CREATE TABLE conversations (id TEXT PRIMARY KEY, title TEXT NOT NULL, locality TEXT NOT NULL DEFAULT 'local',
+  created_at TEXT NOT NULL, updated_at TEXT NOT NULL);
+CREATE TABLE messages (id TEXT PRIMARY KEY,
+  conversation_id TEXT NOT NULL REFERENCES conversations(id) ON DELETE CASCADE,
+  role TEXT NOT NULL CHECK (role IN ('user','assistant')), content TEXT NOT NULL, created_at TEXT NOT NULL);
+CREATE INDEX idx_messages_conversation ON messages(conversation_id, created_at);
+CREATE TABLE mask_entries (id INTEGER PRIMARY KEY AUTOINCREMENT,
+  conversation_id TEXT NOT NULL REFERENCES conversations(id) ON DELETE CASCADE, token TEXT NOT NULL,
+  real_value TEXT NOT NULL, real_key TEXT NOT NULL, kind TEXT NOT NULL, created_at TEXT NOT NULL,
+  UNIQUE (conversation_id, token), UNIQUE (conversation_id, real_key));
+CREATE TABLE vault_files (id TEXT PRIMARY KEY, conversation_id TEXT REFERENCES conversations(id) ON DELETE SET NULL,
+  name TEXT NOT NULL, kind TEXT NOT NULL, status TEXT NOT NULL, extracted_chars INTEGER, size_bytes INTEGER NOT NULL,
+  created_at TEXT NOT NULL);
+CREATE TABLE dictionary (id INTEGER PRIMARY KEY AUTOINCREMENT, value TEXT NOT NULL, value_key TEXT NOT NULL UNIQUE,
+  kind TEXT NOT NULL, created_at TEXT NOT NULL);
+CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+)sql";
+
+constexpr const char* kSchemaObjects =
+    "SELECT type || ' ' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid;\n";
+
+std::string shell_output(const std::filesystem::path& db, const VaultKey& key, const std::string& sql) {
+  const auto result = sqlcipher_shell(db, key_pragma(key) + sql);
+  EXPECT_EQ(result.status, 0) << result.output;
+  // The key pragma prints "ok" on this version of the shell; drop it.
+  std::string out = result.output;
+  if (out.starts_with("ok\n")) out.erase(0, 3);
+  return out;
+}
+
+TEST(VaultCreate, FreshVaultHasTheCurrentSchemaAndOpensInTheShell) {
+  TempDir dir;
+  const auto path = dir / "nested" / "data" / "vault.db";
+  const VaultKey key = key_of_byte(0x21);
+  {
+    auto vault = Vault::create(path, key);
+    ASSERT_TRUE(vault.has_value()) << vault.error().display();
+    EXPECT_EQ(*(*vault)->user_version(), 2);
+    EXPECT_EQ((*vault)->path(), path);
+  }
+  EXPECT_EQ(shell_output(path, key, "PRAGMA user_version;\n"), "2\n");
+  EXPECT_EQ(shell_output(path, key, kSchemaObjects),
+            "table conversations\ntable messages\nindex idx_messages_conversation\ntable mask_entries\n"
+            "table vault_files\ntable dictionary\ntable settings\n");
+  EXPECT_EQ(shell_output(path, key, "SELECT name FROM pragma_table_info('messages') ORDER BY cid;\n"),
+            "id\nconversation_id\nrole\ncontent\ncreated_at\nsent_content\n");
+  EXPECT_EQ(shell_output(path, key, "PRAGMA journal_mode;\n"), "wal\n");
+  // The file is encrypted: no plain SQLite header.
+  EXPECT_FALSE(read_file(path).starts_with(std::string("SQLite format 3\0", 16)));
+}
+
+TEST(VaultCreate, RefusesAnythingAlreadyAtThePath) {
+  TempDir dir;
+  write_file(dir / "vault.db", "not a vault");
+  auto on_file = Vault::create(dir / "vault.db", key_of_byte(1));
+  ASSERT_FALSE(on_file.has_value());
+  EXPECT_EQ(on_file.error(), AppError::vault_already_exists());
+  EXPECT_EQ(read_file(dir / "vault.db"), "not a vault");
+  std::filesystem::create_directory(dir / "folder.db");
+  auto on_dir = Vault::create(dir / "folder.db", key_of_byte(1));
+  ASSERT_FALSE(on_dir.has_value());
+  EXPECT_EQ(on_dir.error(), AppError::vault_already_exists());
+}
+
+TEST(VaultCreate, ParentThatCannotBeMadeIsIo) {
+  TempDir dir;
+  write_file(dir / "file", "x");
+  auto vault = Vault::create(dir / "file" / "sub" / "vault.db", key_of_byte(1));
+  ASSERT_FALSE(vault.has_value());
+  EXPECT_EQ(vault.error().kind(), AppError::Kind::Io);
+}
+
+TEST(VaultOpen, MissingFileIsVaultMissing) {
+  TempDir dir;
+  auto vault = Vault::open(dir / "vault.db", key_of_byte(1));
+  ASSERT_FALSE(vault.has_value());
+  EXPECT_EQ(vault.error(), AppError::vault_missing());
+  EXPECT_FALSE(std::filesystem::exists(dir / "vault.db"));
+}
+
+TEST(VaultOpen, WrongKeyAndPlainFilesLeaveTheFileUnchanged) {
+  TempDir dir;
+  const auto path = dir / "vault.db";
+  const VaultKey key = key_of_byte(0x40);
+  {
+    auto vault = Vault::create(path, key);
+    ASSERT_TRUE(vault.has_value());
+    ASSERT_TRUE((*vault)->create_conversation("dosya").has_value());
+  }
+  auto bytes = key.bytes();
+  std::array<unsigned char, VaultKey::kSize> flipped{};
+  std::copy(bytes.begin(), bytes.end(), flipped.begin());
+  flipped[31] ^= 0x01;
+  const std::string before = read_file(path);
+  auto wrong = Vault::open(path, VaultKey(flipped));
+  ASSERT_FALSE(wrong.has_value());
+  EXPECT_EQ(wrong.error(), AppError::wrong_key());
+  EXPECT_EQ(read_file(path), before);
+  EXPECT_FALSE(std::filesystem::exists(dir / "vault.db-wal"));
+
+  const auto plain = dir / "plain.db";
+  ASSERT_EQ(sqlcipher_shell(plain, "CREATE TABLE t(x); INSERT INTO t VALUES ('açık metin');\n").status, 0);
+  const std::string plain_before = read_file(plain);
+  ASSERT_TRUE(plain_before.starts_with(std::string("SQLite format 3\0", 16)));
+  auto opened = Vault::open(plain, key);
+  ASSERT_FALSE(opened.has_value());
+  EXPECT_EQ(opened.error(), AppError::wrong_key());
+  EXPECT_EQ(read_file(plain), plain_before);
+}
+
+TEST(VaultOpen, VersionOneFileMigratesWithItsRowsIntact) {
+  TempDir dir;
+  const auto path = dir / "vault.db";
+  const VaultKey key = key_of_byte(0x11);
+  const std::string rows =
+      "INSERT INTO conversations VALUES ('c1', 'Eski sohbet', 'local', '2025-01-01T10:00:00+00:00', "
+      "'2025-01-01T10:00:00+00:00');\n"
+      "INSERT INTO messages VALUES ('m1', 'c1', 'user', 'Selin Aydemir geldi', '2025-01-01T10:00:01+00:00');\n"
+      "INSERT INTO mask_entries (conversation_id, token, real_value, real_key, kind, created_at) VALUES "
+      "('c1', '[KİŞİ_1]', 'Selin Aydemir', 'selin aydemir', 'kisi', '2025-01-01T10:00:01+00:00');\n"
+      "PRAGMA user_version = 1;\n";
+  ASSERT_EQ(sqlcipher_shell(path, key_pragma(key) + kVersion1Script + rows).status, 0);
+
+  auto vault = Vault::open(path, key);
+  ASSERT_TRUE(vault.has_value()) << vault.error().display();
+  EXPECT_EQ(*(*vault)->user_version(), 2);
+  auto messages = (*vault)->conversation_messages("c1");
+  ASSERT_TRUE(messages.has_value()) << messages.error().display();
+  ASSERT_EQ(messages->size(), 1u);
+  EXPECT_EQ(messages->at(0),
+            (Message{"m1", "user", "Selin Aydemir geldi", std::nullopt, "2025-01-01T10:00:01+00:00"}));
+  auto table = (*vault)->mapping_table("c1");
+  ASSERT_TRUE(table.has_value());
+  ASSERT_EQ(table->entries().size(), 1u);
+  EXPECT_EQ(table->entries()[0].token, "[KİŞİ_1]");
+  auto list = (*vault)->conversations();
+  ASSERT_TRUE(list.has_value());
+  EXPECT_EQ(*list, (std::vector<Conversation>{{"c1", "Eski sohbet", "local", "2025-01-01T10:00:00+00:00"}}));
+  vault->reset();
+  EXPECT_EQ(shell_output(path, key, "SELECT name FROM pragma_table_info('messages') ORDER BY cid DESC LIMIT 1;\n"),
+            "sent_content\n");
+}
+
+TEST(VaultOpen, NewerVersionIsOpenedWithoutChange) {
+  TempDir dir;
+  const auto path = dir / "vault.db";
+  const VaultKey key = key_of_byte(0x12);
+  ASSERT_EQ(sqlcipher_shell(path, key_pragma(key) + "CREATE TABLE gelecek (x); PRAGMA user_version = 3;\n").status, 0);
+  {
+    auto vault = Vault::open(path, key);
+    ASSERT_TRUE(vault.has_value()) << vault.error().display();
+    EXPECT_EQ(*(*vault)->user_version(), 3);
+  }
+  EXPECT_EQ(shell_output(path, key, kSchemaObjects), "table gelecek\n");
+}
+
+TEST(VaultOpen, VersionZeroWithATableAlreadyThereFailsAndChangesNothing) {
+  TempDir dir;
+  const auto path = dir / "vault.db";
+  const VaultKey key = key_of_byte(0x13);
+  ASSERT_EQ(sqlcipher_shell(path, key_pragma(key) + "CREATE TABLE conversations (id TEXT);\n").status, 0);
+  auto vault = Vault::open(path, key);
+  ASSERT_FALSE(vault.has_value());
+  EXPECT_EQ(vault.error(), AppError::database("table conversations already exists"));
+  EXPECT_EQ(shell_output(path, key, kSchemaObjects), "table conversations\n");
+  EXPECT_EQ(shell_output(path, key, "PRAGMA user_version;\n"), "0\n");
+}
+
+TEST(VaultOpen, EmptyFileGetsAFreshSchema) {
+  TempDir dir;
+  const auto path = dir / "vault.db";
+  write_file(path, "");
+  auto vault = Vault::open(path, key_of_byte(0x14));
+  ASSERT_TRUE(vault.has_value()) << vault.error().display();
+  EXPECT_EQ(*(*vault)->user_version(), 2);
+  EXPECT_TRUE((*vault)->conversations().has_value());
+}
+
+TEST(VaultKeyMatches, OnlyTheOpeningKey) {
+  TempDir dir;
+  auto vault = Vault::create(dir / "vault.db", key_of_byte(0x50));
+  ASSERT_TRUE(vault.has_value());
+  EXPECT_TRUE((*vault)->key_matches(key_of_byte(0x50)));
+  EXPECT_FALSE((*vault)->key_matches(key_of_byte(0x51)));
+  auto bytes = key_of_byte(0x50).bytes();
+  std::array<unsigned char, VaultKey::kSize> flipped{};
+  std::copy(bytes.begin(), bytes.end(), flipped.begin());
+  flipped[0] ^= 0x80;
+  EXPECT_FALSE((*vault)->key_matches(VaultKey(flipped)));
+}
+
+TEST(VaultForeignKeys, DeletingAConversationCascades) {
+  TempDir dir;
+  const auto path = dir / "vault.db";
+  const VaultKey key = key_of_byte(0x60);
+  std::string id;
+  {
+    auto vault = Vault::create(path, key);
+    ASSERT_TRUE(vault.has_value());
+    id = *(*vault)->create_conversation("silinecek");
+    ASSERT_TRUE((*vault)->append_message(id, "user", "metin", "maske").has_value());
+    const MaskEntry entry{"[KİŞİ_1]", "Ali Veli", EntityKind::Kisi, "KİŞİ ADI"};
+    ASSERT_TRUE((*vault)->save_mask_entries(id, std::span(&entry, 1)).has_value());
+  }
+  shell_output(path, key,
+               "INSERT INTO vault_files VALUES ('f1', '" + id + "', 'dilekce.pdf', 'pdf', 'hazir', NULL, 10, "
+               "'2025-01-01T00:00:00+00:00');\n");
+  {
+    auto vault = Vault::open(path, key);
+    ASSERT_TRUE(vault.has_value());
+    ASSERT_TRUE((*vault)->delete_conversation(id).has_value());
+  }
+  EXPECT_EQ(shell_output(path, key,
+                         "SELECT (SELECT count(*) FROM messages), (SELECT count(*) FROM mask_entries), "
+                         "(SELECT count(*) FROM vault_files WHERE conversation_id IS NULL);\n"),
+            "0|0|1\n");
+}
+
+class VaultBackupTest : public ::testing::Test {
+ protected:
+  VaultBackupTest() : key_(key_of_byte(0x70)) {
+    auto vault = Vault::create(dir_ / "data" / "vault.db", key_);
+    EXPECT_TRUE(vault.has_value());
+    vault_ = std::move(*vault);
+  }
+  TempDir dir_;
+  VaultKey key_;
+  std::unique_ptr<Vault> vault_;
+};
+
+TEST_F(VaultBackupTest, CopyOpensWithTheSameKeyAndVersion) {
+  const std::string id = *vault_->create_conversation("yedeklenecek");
+  ASSERT_TRUE(vault_->append_message(id, "user", "Selin Aydemir", "[KİŞİ_1]").has_value());
+  const auto backup = dir_ / "Orvane-Kasa-2026-03-01.orvanekasa";
+  write_file(backup, "eski yedek");
+  ASSERT_TRUE(vault_->export_to(backup).has_value());
+  EXPECT_EQ(shell_output(backup, key_, "PRAGMA user_version;\nSELECT title FROM conversations;\n"
+                                       "SELECT content, sent_content FROM messages;\n"),
+            "2\nyedeklenecek\nSelin Aydemir|[KİŞİ_1]\n");
+  EXPECT_TRUE(check_backup_file(backup).has_value());
+  // The vault keeps working after the export (the copy is detached).
+  EXPECT_TRUE(vault_->create_conversation("sonra").has_value());
+  auto reopened = Vault::open(backup, key_);
+  ASSERT_TRUE(reopened.has_value()) << reopened.error().display();
+  EXPECT_EQ((*reopened)->conversations()->size(), 1u);
+}
+
+TEST_F(VaultBackupTest, RefusesTheVaultsOwnFile) {
+  ASSERT_TRUE(vault_->create_conversation("kalsın").has_value());
+  // The same path, and another spelling of it that names the same file.
+  for (const auto& target : {vault_->path(), dir_ / "data" / "." / "vault.db"}) {
+    auto exported = vault_->export_to(target);
+    ASSERT_FALSE(exported.has_value()) << target;
+    EXPECT_EQ(exported.error(), AppError::other("yedek kasanın kendisinin üzerine yazılamaz"));
+  }
+  EXPECT_EQ(vault_->conversations()->size(), 1u);
+}
+
+TEST_F(VaultBackupTest, PathThatIsNotUtf8IsIo) {
+  auto exported = vault_->export_to(dir_ / "yedek\xff.orvanekasa");
+  ASSERT_FALSE(exported.has_value());
+  EXPECT_EQ(exported.error(), AppError::io("yedek yolu geçersiz karakter içeriyor"));
+}
+
+TEST(BackupFileCheck, SmallPlainAndMissingFiles) {
+  TempDir dir;
+  write_file(dir / "small", std::string(500, 'x'));
+  write_file(dir / "exact", std::string(1024, 'x'));
+  ASSERT_EQ(sqlcipher_shell(dir / "plain", "CREATE TABLE t(x);\n").status, 0);
+  EXPECT_EQ(check_backup_file(dir / "small").error(), AppError::other("dosya bir kasa yedeği değil"));
+  EXPECT_TRUE(check_backup_file(dir / "exact").has_value());
+  EXPECT_EQ(check_backup_file(dir / "plain").error(),
+            AppError::other("dosya şifresiz bir veritabanı \u2014 Orvane kasa yedeği değil"));
+  EXPECT_EQ(check_backup_file(dir / "missing").error().kind(), AppError::Kind::Io);
+}
+
+}  // namespace
+}  // namespace orvane
