@@ -1,0 +1,115 @@
+// Preview latency through the dispatcher: `masking_preview` of a 10 KiB petition in a
+// conversation whose mapping table holds 500 entries, with a 1,000-name dictionary, on a
+// real vault in a temporary directory. Each call builds the engine from the stored
+// settings and dictionary, loads the table and masks the text, as the page's call does.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "../masking/corpus.h"
+#include "commands/commands.h"
+#include "core/app_state.h"
+#include "core/dispatcher.h"
+#include "platform/linux/dialogs/dialogs.h"
+#include "platform/linux/secret/secret_service_store.h"
+#include "vault/vault.h"
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+Json call(Dispatcher& dispatcher, const std::string& name, const Json& args) {
+  std::optional<Answer> answer;
+  dispatcher.dispatch(name, args, [&](Answer a) { answer = std::move(a); });
+  if (!answer || !answer->ok) {
+    std::fprintf(stderr, "%s failed: %s\n", name.c_str(), answer ? answer->value.dump().c_str() : "no answer");
+    std::exit(1);
+  }
+  return answer->value;
+}
+
+struct Setup {
+  fs::path root = fs::temp_directory_path() / ("orvane-bench-preview-" + std::to_string(::getpid()));
+  dialogs::NoFileDialogs panels;
+  // A keychain item of its own, so that the program's real item is never touched.
+  CommandServices services{make_secret_service_store(), panels,
+                           KeychainEntry{"com.orvane.kasa.bench", "vault-key"}};
+  std::unique_ptr<AppState> state;
+  Dispatcher dispatcher;
+  std::string conversation;
+  std::string text;
+
+  Setup() {
+    fs::remove_all(root);
+    fs::create_directories(root);
+    state = std::make_unique<AppState>(root);
+    register_commands(dispatcher, services);
+    dispatcher.set_state(state.get());
+    call(dispatcher, "vault_create", {{"password", "ölçüm parolası"}});
+    conversation = call(dispatcher, "conversation_create", {{"title", "Ölçüm"}}).get<std::string>();
+
+    std::vector<DictEntry> names = bench::name_dictionary(1000);
+    for (const DictEntry& name : names) {
+      call(dispatcher, "dictionary_add", {{"value", name.value}, {"kind", "kisi"}});
+    }
+    // 500 entries: the 500 names the corpus uses most, numbered as masking would.
+    std::vector<MaskEntry> entries;
+    for (std::uint32_t i = 0; i < 500; ++i) {
+      entries.push_back({make_token(EntityKind::Kisi, i + 1), names[i].value, EntityKind::Kisi,
+                         std::string(display_label(EntityKind::Kisi))});
+    }
+    auto saved = state->with_vault([&](Vault& v) { return v.save_mask_entries(conversation, entries); });
+    if (!saved) std::exit(1);
+    text = bench::legal_corpus(10 * 1024);
+    text.resize(10 * 1024);
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+    if (!text.empty() && static_cast<unsigned char>(text.back()) >= 0xC0) text.pop_back();
+  }
+  ~Setup() {
+    {
+      auto guard = state->lock(kLockPoisoned);
+      guard.take();
+    }
+    fs::remove_all(root);
+  }
+};
+
+Setup& setup() {
+  static Setup instance;
+  return instance;
+}
+
+void BM_PreviewThroughDispatcher(benchmark::State& bench_state) {
+  Setup& s = setup();
+  const Json args = {{"request", {{"conversationId", s.conversation}, {"text", s.text}}}};
+  std::size_t entries = 0;
+  std::size_t replaced = 0;
+  for (auto _ : bench_state) {
+    Json preview = call(s.dispatcher, "masking_preview", args);
+    entries = preview["entries"].size();
+    replaced = preview["replaced"].get<std::size_t>();
+    benchmark::DoNotOptimize(preview);
+  }
+  bench_state.counters["text_bytes"] = static_cast<double>(s.text.size());
+  bench_state.counters["entries_after"] = static_cast<double>(entries);
+  bench_state.counters["replaced"] = static_cast<double>(replaced);
+  bench_state.SetBytesProcessed(static_cast<std::int64_t>(bench_state.iterations()) *
+                                static_cast<std::int64_t>(s.text.size()));
+}
+BENCHMARK(BM_PreviewThroughDispatcher)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same call in a conversation without a table (the composer's first message).
+void BM_PreviewWithoutConversation(benchmark::State& bench_state) {
+  Setup& s = setup();
+  const Json args = {{"request", {{"conversationId", nullptr}, {"text", s.text}}}};
+  for (auto _ : bench_state) benchmark::DoNotOptimize(call(s.dispatcher, "masking_preview", args));
+}
+BENCHMARK(BM_PreviewWithoutConversation)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+}  // namespace orvane
+
+BENCHMARK_MAIN();
