@@ -21,6 +21,14 @@ test('conversations: list, search, rename, delete', async ({ page, server }, tes
   await expect(page.locator('.conv-row__time').first()).toHaveText(/^\d\d:\d\d$/);
   await shot(page, testInfo, '1-list.png');
 
+  // Title bars are drag regions whose text cannot be selected; the pill inside still takes clicks.
+  const titleBar = page.locator('.workspace-titlebar');
+  expect(await titleBar.evaluate((el) => getComputedStyle(el).userSelect)).toBe('none');
+  expect(await titleBar.evaluate((el) => getComputedStyle(el).getPropertyValue('-webkit-app-region'))).toBe('drag');
+  const pill = page.getByText('KASA AÇIK');
+  expect(await pill.evaluate((el) => getComputedStyle(el).getPropertyValue('-webkit-app-region'))).toBe('no-drag');
+  await pill.click();
+
   const search = page.getByPlaceholder('Sohbetlerde ara');
   await search.fill('ısparta');
   await expect(rows).toHaveText(['Isparta kira davası']);
