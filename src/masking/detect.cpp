@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -225,6 +226,10 @@ struct DictionaryMatcher::Automaton {
 
   explicit Automaton(const std::vector<DictEntry>& dictionary) {
     std::unordered_map<std::string, std::uint32_t> key_ids;
+    key_ids.reserve(dictionary.size());
+    keys.reserve(dictionary.size());
+    key_step.reserve(dictionary.size());
+    entries.reserve(dictionary.size());
     for (const DictEntry& entry : dictionary) {
       std::string key = fold_key(entry.value);
       if (key.empty()) continue;
@@ -239,55 +244,77 @@ struct DictionaryMatcher::Automaton {
   }
 
   void build() {
-    // The trie, with children kept in ordered maps while it grows.
-    std::vector<std::map<unsigned char, std::uint32_t>> children(1);
+    // The trie, built from the keys in byte order: then every node's children are created
+    // in increasing byte order, and a counting sort by parent lays the edges out per node.
+    std::vector<std::uint32_t> order(keys.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+    struct Link {
+      std::uint32_t parent;
+      unsigned char byte;
+      std::uint32_t child;
+    };
+    std::size_t total = 0;
+    for (const std::string& key : keys) total += key.size();
+    std::vector<Link> links;
+    links.reserve(total);
     std::vector<std::uint32_t> key_at(1, kNone);
-    for (std::uint32_t id = 0; id < keys.size(); ++id) {
-      std::uint32_t node = 0;
-      for (char ch : keys[id]) {
-        const auto byte = static_cast<unsigned char>(ch);
-        auto found = children[node].find(byte);
-        if (found == children[node].end()) {
-          const auto next = static_cast<std::uint32_t>(children.size());
-          children[node].emplace(byte, next);
-          children.emplace_back();
-          key_at.push_back(kNone);
-          node = next;
-        } else {
-          node = found->second;
-        }
+    key_at.reserve(total + 1);
+    std::vector<std::uint32_t> path{0};  // the nodes of the previous key, by depth
+    std::string_view previous;
+    for (std::uint32_t id : order) {
+      const std::string_view key = keys[id];
+      std::size_t common = 0;
+      while (common < previous.size() && common < key.size() && previous[common] == key[common]) {
+        ++common;
       }
-      key_at[node] = id;
+      path.resize(common + 1);
+      for (std::size_t d = common; d < key.size(); ++d) {
+        const auto node = static_cast<std::uint32_t>(key_at.size());
+        key_at.push_back(kNone);
+        links.push_back({path[d], static_cast<unsigned char>(key[d]), node});
+        path.push_back(node);
+      }
+      key_at[path[key.size()]] = id;
+      previous = key;
     }
-    nodes.assign(children.size(), Node{});
-    for (std::size_t i = 0; i < children.size(); ++i) {
+    nodes.assign(key_at.size(), Node{});
+    for (const Link& link : links) ++nodes[link.parent].edge_count;
+    std::uint32_t offset = 0;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
       nodes[i].key = key_at[i];
-      nodes[i].first_edge = static_cast<std::uint32_t>(edges.size());
-      nodes[i].edge_count = static_cast<std::uint32_t>(children[i].size());
-      for (const auto& [byte, target] : children[i]) edges.push_back({byte, target});
+      nodes[i].first_edge = offset;
+      offset += nodes[i].edge_count;
+    }
+    edges.assign(links.size(), Edge{});
+    std::vector<std::uint32_t> filled(nodes.size(), 0);
+    for (const Link& link : links) {
+      edges[nodes[link.parent].first_edge + filled[link.parent]++] = {link.byte, link.child};
     }
     root_next.fill(0);
-    for (const auto& [byte, target] : children[0]) root_next[byte] = target;
+    const auto children = [&](std::uint32_t node) {
+      return std::span<const Edge>(edges.data() + nodes[node].first_edge, nodes[node].edge_count);
+    };
+    for (const Edge& e : children(0)) root_next[e.byte] = e.target;
     // Fail and output links, breadth first.
     std::vector<std::uint32_t> queue;
     queue.reserve(nodes.size());
-    for (const auto& [byte, target] : children[0]) {
-      nodes[target].fail = 0;
-      queue.push_back(target);
-    }
+    for (const Edge& e : children(0)) queue.push_back(e.target);
     for (std::size_t head = 0; head < queue.size(); ++head) {
       const std::uint32_t node = queue[head];
-      for (const auto& [byte, target] : children[node]) {
+      for (const Edge& e : children(node)) {
         std::uint32_t f = nodes[node].fail;
-        std::uint32_t next = child(f, byte);
-        while (next == kNone && f != 0) {
+        std::uint32_t next = child(f, e.byte);
+        while (next == kNone) {
           f = nodes[f].fail;
-          next = child(f, byte);
+          next = child(f, e.byte);
         }
-        nodes[target].fail = (next == kNone || next == target) ? 0 : next;
-        const Node& fail_node = nodes[nodes[target].fail];
-        nodes[target].output = fail_node.key != kNone ? nodes[target].fail : fail_node.output;
-        queue.push_back(target);
+        Node& target = nodes[e.target];
+        target.fail = next;
+        const Node& fail_node = nodes[next];
+        target.output = fail_node.key != kNone ? next : fail_node.output;
+        queue.push_back(e.target);
       }
     }
   }

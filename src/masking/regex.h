@@ -23,8 +23,10 @@ struct pcre2_real_match_data_8;
 namespace orvane {
 
 // The pattern with the three constructs above replaced by explicit classes and
-// lookarounds.
-std::string rewrite_pattern(std::string_view pattern);
+// lookarounds. With `simplify_boundaries`, a \b before something that must begin with a
+// word character becomes the equivalent "no word character before" (which keeps PCRE2's
+// start-of-match optimisation); without, every \b gets the general form.
+std::string rewrite_pattern(std::string_view pattern, bool simplify_boundaries = true);
 
 class MatchData {
  public:
@@ -41,7 +43,7 @@ class MatchData {
 class Regex {
  public:
   // `anchored`: matches only at the position searched from.
-  explicit Regex(std::string_view pattern, bool anchored = false);
+  explicit Regex(std::string_view pattern, bool anchored = false, bool simplify_boundaries = true);
   ~Regex();
   Regex(const Regex&) = delete;
   Regex& operator=(const Regex&) = delete;

@@ -19,6 +19,45 @@ TEST(RewritePattern, LeavesClassesAndOtherEscapesAlone) {
   EXPECT_NE(rewrite_pattern(R"(\b)"), R"(\b)");
 }
 
+TEST(RewritePattern, BoundaryBeforeAWordCharacterLooksBehindOnly) {
+  const std::string before = R"((?<![\p{L}\p{M}\p{Nd}\p{Pc}]))";
+  for (const char* p : {R"(\b[1-9])", R"(\bTR)", R"(\b(?:19|20))", R"(\b\p{L}+)",
+                        R"(\b[A-ZÇĞİÖŞÜ])", R"(\b(?:a|[0-9]))"}) {
+    EXPECT_EQ(rewrite_pattern(p).rfind(before, 0), 0u) << p;
+  }
+  // Anything that may begin otherwise, or be absent, keeps the general form.
+  for (const char* p : {R"(\b[^a])", R"(\b[a\-])", R"(\b(?:a|-))", R"(\b[0-9]?)", R"(\b\p{L}*)",
+                        R"(\b.)", R"(\b\s)", R"(\b\p{N})", R"(\b[!-z])", R"(\b(a))", R"(\b)"}) {
+    EXPECT_NE(rewrite_pattern(p).rfind(before, 0), 0u) << p;
+  }
+}
+
+// The simplified boundary finds exactly what the general one finds.
+TEST(RegexRewrite, SimplifiedBoundaryMatchesTheGeneralOne) {
+  const std::string text =
+      "a10000000146 10000000146_ TR33 0006 x2024/187 2019/5\u0301 ÇAĞRI Ali\u0301 Veli "
+      "Ⅻ1234567890 ²Selin Aydemir Mah. ,Selin Kaya A.Ş. _Ali Veli\xFF Kaya Demir (10000000146) "
+      "2024/187.";
+  for (const char* p : {R"(\b[1-9][0-9]{10}\b)", R"(\b[0-9]{10}\b)", R"(\bTR[0-9]{2})",
+                        R"(\b(?:19|20)[0-9]{2}\s*/\s*[0-9]{1,6}\b)", R"(\b\p{L}+\s+Mah\.)",
+                        R"(\b[A-ZÇĞİÖŞÜ][\p{Ll}\p{Lu}]+(?:\s+[A-ZÇĞİÖŞÜ][\p{Ll}\p{Lu}]+){1,2}\b)"}) {
+    const Regex fast(p);
+    const Regex general(p, false, false);
+    MatchData data;
+    std::vector<std::pair<std::size_t, std::size_t>> a;
+    std::vector<std::pair<std::size_t, std::size_t>> b;
+    fast.for_each(text, data, [&](const MatchData& d) {
+      a.emplace_back(Regex::group_start(d, 0), Regex::group_end(d, 0));
+    });
+    general.for_each(text, data, [&](const MatchData& d) {
+      b.emplace_back(Regex::group_start(d, 0), Regex::group_end(d, 0));
+    });
+    EXPECT_FALSE(a.empty()) << p;
+    EXPECT_FALSE(b.empty()) << p;
+    EXPECT_EQ(a, b) << p;
+  }
+}
+
 TEST(RegexRewrite, DollarIsTheVeryEnd) {
   const Regex re("^a$");
   MatchData data;
