@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -10,6 +11,8 @@
 
 #include "commands/commands.h"
 #include "core/app_state.h"
+#include "core/args.h"
+#include "platform/credential_store.h"
 #include "vault/key.h"
 #include "vault/vault.h"
 
@@ -29,6 +32,11 @@ inline Json null_json() { return Json(nullptr); }
 
 // A key store on the state's key file; made afresh by each command that needs one.
 KeyStore key_store(const AppState& state, const CommandServices& services);
+
+// A password or phrase argument, kept in storage that is wiped when released; the
+// decoder's own copy is wiped at once.
+SecretString secret_text(Args& args, std::string_view key);
+std::optional<SecretString> optional_secret_text(Args& args, std::string_view key);
 
 // The text with every byte that does not start a well-formed UTF-8 sequence replaced by
 // U+FFFD.

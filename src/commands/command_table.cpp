@@ -21,6 +21,25 @@ KeyStore key_store(const AppState& state, const CommandServices& services) {
   return KeyStore(key_file_path(state), services.credentials, services.keychain);
 }
 
+namespace {
+SecretString take_secret(std::string& text) {
+  SecretString secret(text);
+  OPENSSL_cleanse(text.data(), text.size());
+  return secret;
+}
+}  // namespace
+
+SecretString secret_text(Args& args, std::string_view key) {
+  std::string text = args.text(key);
+  return take_secret(text);
+}
+
+std::optional<SecretString> optional_secret_text(Args& args, std::string_view key) {
+  std::optional<std::string> text = args.optional_text(key);
+  if (!text) return std::nullopt;
+  return take_secret(*text);
+}
+
 std::string lossy_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());

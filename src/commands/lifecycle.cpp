@@ -32,7 +32,7 @@ Result<Json> vault_status(AppState& state, const CommandServices& services) {
 }
 
 Result<Json> vault_create(AppState& state, const CommandServices& services,
-                          const std::optional<std::string>& password) {
+                          const std::optional<SecretString>& password) {
   const fs::path db = database_path(state);
   std::error_code ec;
   if (fs::exists(db, ec)) return fail(AppError::vault_already_exists());
@@ -45,7 +45,7 @@ Result<Json> vault_create(AppState& state, const CommandServices& services,
 
   const KeyStore store = key_store(state, services);
   Status stored = password && !password->empty()
-                      ? store.store_with_password(generated->key, *password)
+                      ? store.store_with_password(generated->key, password->view())
                       : store.store_in_keychain(generated->key);
   if (!stored) {
     vault.reset();  // closes the connection (and its write-ahead log) before the file goes
@@ -83,16 +83,16 @@ Result<Json> vault_unlock(AppState& state, const CommandServices& services) {
 }
 
 Result<Json> vault_unlock_with_password(AppState& state, const CommandServices& services,
-                                        const std::string& password) {
-  auto key = key_store(state, services).load_with_password(password);
+                                        const SecretString& password) {
+  auto key = key_store(state, services).load_with_password(password.view());
   if (!key) return fail(key.error());
   if (auto opened = open_with(state, *key); !opened) return fail(opened.error());
   return null_json();
 }
 
 Result<Json> vault_unlock_with_recovery_phrase(AppState& state, const CommandServices& services,
-                                               const std::string& phrase) {
-  auto key = VaultKey::from_recovery_phrase(phrase);
+                                               const SecretString& phrase) {
+  auto key = VaultKey::from_recovery_phrase(phrase.view());
   if (!key) return fail(key.error());
   if (auto opened = open_with(state, *key); !opened) return fail(opened.error());
 
@@ -134,7 +134,7 @@ void register_lifecycle(Dispatcher& dispatcher, CommandServices& services) {
     return [s](AppState& state) { return vault_status(state, *s); };
   }));
   dispatcher.add(Command::sync("vault_create", [s](Args& args) -> SyncRun {
-    std::optional<std::string> password = args.optional_text("password");
+    std::optional<SecretString> password = optional_secret_text(args, "password");
     return [s, password = std::move(password)](AppState& state) {
       return vault_create(state, *s, password);
     };
@@ -143,13 +143,13 @@ void register_lifecycle(Dispatcher& dispatcher, CommandServices& services) {
     return [s](AppState& state) { return vault_unlock(state, *s); };
   }));
   dispatcher.add(Command::sync("vault_unlock_with_password", [s](Args& args) -> SyncRun {
-    std::string password = args.text("password");
+    SecretString password = secret_text(args, "password");
     return [s, password = std::move(password)](AppState& state) {
       return vault_unlock_with_password(state, *s, password);
     };
   }));
   dispatcher.add(Command::sync("vault_unlock_with_recovery_phrase", [s](Args& args) -> SyncRun {
-    std::string phrase = args.text("phrase");
+    SecretString phrase = secret_text(args, "phrase");
     return [s, phrase = std::move(phrase)](AppState& state) {
       return vault_unlock_with_recovery_phrase(state, *s, phrase);
     };

@@ -24,17 +24,17 @@ constexpr std::string_view kBackupFilterName = "Orvane kasa yedeği";
 
 // The current password must open this very vault.
 Status verify_current(const KeyStore& store, const Vault& vault,
-                      const std::optional<std::string>& current) {
+                      const std::optional<SecretString>& current) {
   if (!current) return fail(AppError::other("mevcut parola gerekli"));
-  auto key = store.load_with_password(*current);
+  auto key = store.load_with_password(current->view());
   if (!key) return fail(key.error());
   if (!vault.key_matches(*key)) return fail(AppError::wrong_key());
   return {};
 }
 
 Status set_password(const KeyStore& store, const Vault& vault,
-                    const std::optional<std::string>& current, const std::string& new_password) {
-  if (char_count(new_password) < kMinPasswordChars) {
+                    const std::optional<SecretString>& current, const SecretString& new_password) {
+  if (char_count(new_password.view()) < kMinPasswordChars) {
     return fail(AppError::other("parola en az " + std::to_string(kMinPasswordChars) +
                                 " karakter olmalı"));
   }
@@ -43,16 +43,16 @@ Status set_password(const KeyStore& store, const Vault& vault,
   if (*mode == StorageMode::Password) {
     if (auto verified = verify_current(store, vault, current); !verified) return verified;
   }
-  return store.store_with_password(vault.key(), new_password);
+  return store.store_with_password(vault.key(), new_password.view());
 }
 
-Status remove_password(const KeyStore& store, const Vault& vault, const std::string& current) {
+Status remove_password(const KeyStore& store, const Vault& vault, const SecretString& current) {
   auto mode = store.mode();
   if (!mode) return fail(mode.error());
   if (*mode != StorageMode::Password) {
     return fail(AppError::other("kasa zaten anahtar zinciri kipinde"));
   }
-  auto key = store.load_with_password(current);
+  auto key = store.load_with_password(current.view());
   if (!key) return fail(key.error());
   if (!vault.key_matches(*key)) return fail(AppError::wrong_key());
   return store.store_in_keychain(vault.key());
@@ -152,8 +152,8 @@ void register_vault_admin(Dispatcher& d, CommandServices& services) {
     };
   }));
   d.add(Command::sync("vault_set_password", [s](Args& a) -> SyncRun {
-    std::optional<std::string> current = a.optional_text("current");
-    std::string new_password = a.text("newPassword");
+    std::optional<SecretString> current = optional_secret_text(a, "current");
+    SecretString new_password = secret_text(a, "newPassword");
     return [s, current, new_password](AppState& state) {
       return on_vault(state, [&](Vault& v) {
         return set_password(key_store(state, *s), v, current, new_password);
@@ -161,7 +161,7 @@ void register_vault_admin(Dispatcher& d, CommandServices& services) {
     };
   }));
   d.add(Command::sync("vault_remove_password", [s](Args& a) -> SyncRun {
-    std::string current = a.text("current");
+    SecretString current = secret_text(a, "current");
     return [s, current](AppState& state) {
       return on_vault(state, [&](Vault& v) { return remove_password(key_store(state, *s), v, current); });
     };
