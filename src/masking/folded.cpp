@@ -7,13 +7,33 @@
 namespace orvane {
 
 FoldedText::FoldedText(std::string_view input) : input_(input) {
-  folded_.reserve(input.size());
+  // A character never folds to more than twice its length (`I`, one byte, gives `ı`, two
+  // bytes; every other fold is at most as long, or half as long again), so the buffers are
+  // sized once and trimmed at the end.
+  folded_.resize(2 * input.size());
   map_.reserve(input.size());
+  char* out = folded_.data();
+  std::size_t length = 0;
   std::size_t pos = 0;
+  const auto is_ascii_space = [](unsigned char b) { return b == ' ' || (b >= 0x09 && b <= 0x0D); };
   while (pos < input.size()) {
     const std::size_t start = pos;
+    const auto byte = static_cast<unsigned char>(input[pos]);
+    if (byte < 0x80 && !is_ascii_space(byte)) {
+      // The common case: one ASCII character.
+      if (byte == 'I') {
+        out[length++] = '\xC4';
+        out[length++] = '\xB1';
+        map_.push_back({length - 2, start, start + 1});
+      } else {
+        out[length] = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+        map_.push_back({length++, start, start + 1});
+      }
+      ++pos;
+      continue;
+    }
     const utf8::Char c = utf8::decode(input, pos);
-    const std::size_t folded_start = folded_.size();
+    const std::size_t folded_start = length;
     if (is_white_space(c.code)) {
       pos += c.length;
       while (pos < input.size()) {
@@ -21,13 +41,16 @@ FoldedText::FoldedText(std::string_view input) : input_(input) {
         if (!is_white_space(next.code)) break;
         pos += next.length;
       }
-      folded_.push_back(' ');
+      out[length++] = ' ';
     } else {
-      append_folded(folded_, input, c, pos);
+      std::string one;
+      append_folded(one, input, c, pos);
+      for (char ch : one) out[length++] = ch;
       pos += c.length;
     }
     map_.push_back({folded_start, start, pos});
   }
+  folded_.resize(length);
 }
 
 bool FoldedText::span_of_occurrence(std::size_t folded_start, std::size_t length,
