@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "bridge/http_bridge.h"
 #include "platform/linux/secret/secret_service_store.h"
@@ -281,6 +285,64 @@ TEST(HttpSession, StopSignalsCloseTheVaultCleanly) {
     EXPECT_EQ(again.ok("message_list", {{"conversationId", id}}).size(), 20u);
     fs::remove_all(root);
   }
+}
+
+// Runs a shell command and gives its standard output.
+std::string shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[512];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+// The X window of an open panel with this title, waiting for it to appear.
+std::string wait_for_window(const std::string& title) {
+  for (int i = 0; i < 200; ++i) {
+    std::string id = shell("xdotool search --name '" + title + "' 2>/dev/null | head -1");
+    if (!id.empty()) return id.substr(0, id.find('\n'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return {};
+}
+
+TEST(HttpSession, NativeSavePanelKeepsTheLoopFree) {
+  if (std::getenv("DISPLAY") == nullptr || shell("command -v xdotool").empty()) {
+    GTEST_SKIP() << "needs a display and xdotool (scripts/session.sh)";
+  }
+  const fs::path root = make_temp_dir("native");
+  ServeProcess serve(root / "data");  // no answers file: the desktop's own panels
+  ASSERT_NE(serve.port(), 0) << serve.error_output();
+  serve.ok("vault_create", {{"password", "panel parolası"}});
+
+  // Saved through the panel: the path is typed into it.
+  const fs::path target = root / "panelden.orvanekasa";
+  auto backup = std::async(std::launch::async, [&] { return serve.call("vault_backup"); });
+  std::string window = wait_for_window("Kasa yedeğini kaydet");
+  ASSERT_FALSE(window.empty()) << serve.error_output();
+  // While the panel is open, other commands are answered.
+  EXPECT_EQ(serve.ok("vault_status")["unlocked"], true);
+  std::string id = serve.ok("conversation_create", {{"title", "Panel açıkken"}}).get<std::string>();
+  EXPECT_EQ(backup.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  shell("xdotool windowfocus --sync " + window + " && xdotool key --clearmodifiers ctrl+a && "
+        "xdotool type --delay 5 '" + target.string() + "' && xdotool key Return");
+  HttpResponse saved = backup.get();
+  EXPECT_EQ(saved.status, 200) << saved.body;
+  EXPECT_EQ(saved.json(), target.string());
+  EXPECT_TRUE(fs::exists(target));
+
+  // Cancelled with Escape: null, nothing written.
+  auto cancelled = std::async(std::launch::async, [&] { return serve.call("vault_backup"); });
+  window = wait_for_window("Kasa yedeğini kaydet");
+  ASSERT_FALSE(window.empty());
+  shell("xdotool windowfocus --sync " + window + " && xdotool key Escape");
+  HttpResponse none = cancelled.get();
+  EXPECT_EQ(none.status, 200);
+  EXPECT_EQ(none.json(), nullptr);
+  EXPECT_EQ(serve.ok("conversation_list")[0]["id"], id);
+  fs::remove_all(root);
 }
 
 TEST(HttpSession, BadOptionsAndBusyPort) {
