@@ -12,12 +12,15 @@ const SECTIONS: { id: Section; label: string; icon: () => JSX.Element }[] = [
   { id: 'vault', label: 'Kasa', icon: () => <IconLock aria-hidden="true" /> },
 ];
 
-/** The settings panel over the workspace; it always opens at the privacy section. */
+/**
+ * The settings panel over the workspace; it always opens at the privacy section. It sits in
+ * the dialog frame's layer and backdrop, but unlike a dialog Escape does not close it.
+ */
 export function SettingsPanel({ onClose }: { onClose: () => void }) {
   const [section, setSection] = useState<Section>('privacy');
   return (
-    <div class="settings-layer">
-      <button type="button" class="settings-layer__backdrop" aria-label="Ayarları kapat" onClick={onClose} />
+    <div class="dialog-layer">
+      <button type="button" class="dialog-layer__backdrop" aria-label="Ayarları kapat" onClick={onClose} />
       <div class="settings-panel" role="dialog" aria-modal="true" aria-label="Ayarlar">
         <CardTitleBar title="Ayarlar" />
         <div class="settings-panel__body">
