@@ -117,3 +117,35 @@ describe('sent-text dialog', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 });
+
+describe('lifecycle across a lock', () => {
+  it('an open preview survives a lock and opens again after the unlock, its box unticked', async () => {
+    let open = true;
+    const c = core()
+      .on('vault_status', () => ({ exists: true, unlocked: open, mode: 'keychain' }))
+      .on('vault_lock', () => {
+        open = false;
+        return null;
+      })
+      .on('vault_unlock', () => {
+        open = true;
+        return null;
+      })
+      .on('masking_preview', () => ({ masked: '[KİŞİ_1] geldi', replaced: 1, entries: [ali] }));
+    const field = await start(c);
+    fireEvent.input(field, { target: { value: 'Ali Veli geldi' } });
+    fireEvent.keyDown(field, { key: 'Enter' });
+    const box = (await screen.findByRole('checkbox', { name: 'Bu sohbette bir daha sorma' })) as HTMLInputElement;
+    fireEvent.click(box);
+    expect(box.checked).toBe(true);
+
+    fireEvent.click(screen.getByRole('button', { name: 'Hesap menüsü' }));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Kasayı kilitle' }));
+    await screen.findByRole('button', { name: 'Kasayı aç' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Kasayı aç' }));
+    const dialog = await screen.findByRole('dialog', { name: 'Yapay zekâya gönderilecek metin' });
+    expect(within(dialog).getByTestId('masked-text').textContent).toBe('[KİŞİ_1] geldi');
+    expect((within(dialog).getByRole('checkbox', { name: 'Bu sohbette bir daha sorma' }) as HTMLInputElement).checked).toBe(false);
+  });
+});

@@ -1,5 +1,7 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { afterEach, expect, it } from 'vitest';
+import { App } from '../src/app/App';
+import { setTransport } from '../src/bridge';
 import { UpdateBanner } from '../src/updates/UpdateBanner';
 import { UpdateController } from '../src/updates/controller';
 import { FakeCore } from './fakeBridge';
@@ -19,4 +21,32 @@ it('shows nothing until an update is found, then offers it; the button is disabl
   core.take('updater:download_and_install').reject('bağlantı koptu');
   await screen.findByText('Güncelleme kurulamadı: bağlantı koptu');
   expect((screen.getByRole('button', { name: 'Yeniden dene' }) as HTMLButtonElement).disabled).toBe(false);
+});
+
+it('in the window the banner shows in the workspace only, never on the unlock screen', async () => {
+  let open = true;
+  const core = new FakeCore()
+    .on('vault_status', () => ({ exists: true, unlocked: open, mode: 'password' }))
+    .on('vault_lock', () => {
+      open = false;
+      return null;
+    })
+    .on('conversation_list', () => [])
+    .on('masking_settings_get', () => ({ enabled: true, rules: {}, askBeforeSend: true }))
+    .on('dictionary_list', () => [])
+    .on('vault_prefs_get', () => ({ autoLockMinutes: 0 }))
+    .on('updater:check', () => ({ version: '1.5.0' }));
+  // The shell's updater exists only inside the window.
+  setTransport({ kind: 'window', call: (command, args) => core.invoke(command, args) });
+  try {
+    render(<App invoke={core.invoke} />);
+    await screen.findByText(/Orvane AI Masaüstü 1\.5\.0 hazır\./);
+    fireEvent.click(screen.getByRole('button', { name: 'Hesap menüsü' }));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Kasayı kilitle' }));
+    await screen.findByText('Kasanızı açın');
+    expect(screen.queryByText(/1\.5\.0/)).toBeNull();
+    expect(core.names().filter((n) => n === 'updater:check')).toHaveLength(1);
+  } finally {
+    setTransport(null);
+  }
 });
