@@ -66,6 +66,18 @@ void BM_Mask(benchmark::State& state) {
   state.counters["replaced"] = static_cast<double>(replaced);
 }
 
+// Every rule on, addresses included.
+void BM_DetectAllRules(benchmark::State& state) {
+  KindSet all(kAllEntityKinds.begin(), kAllEntityKinds.end());
+  const MaskingEngine e(name_dictionary(static_cast<std::size_t>(state.range(0))), all, true);
+  const std::string& text = corpus();
+  for (auto _ : state) {
+    auto found = e.detect(text);
+    benchmark::DoNotOptimize(found);
+  }
+  count_bytes(state, text);
+}
+
 // As a command does it: the engine (and its dictionary automaton) is built per request.
 void BM_MaskBuildingEngine(benchmark::State& state) {
   const auto dictionary = name_dictionary(static_cast<std::size_t>(state.range(0)));
@@ -104,6 +116,7 @@ void BM_Message2KiBPreparedEngine(benchmark::State& state) {
 
 BENCHMARK(BM_Detect)->Arg(0)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mask)->Arg(0)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetectAllRules)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MaskBuildingEngine)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Message2KiB)->Arg(0)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Message2KiBPreparedEngine)->Arg(0)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <unicode/uchar.h>
+
 #include "masking/regex.h"
 #include "masking/turkish.h"
 
@@ -76,7 +78,8 @@ struct Patterns {
   Regex esas{kEsas};
   Regex year_range{kYearRange};
   Regex kurum{kKurum};
-  Regex adres{kAdres};
+  // Searched only from the word before a street keyword (see `find_addresses`).
+  Regex adres_anchored{kAdres, /*anchored=*/true};
   Regex titled_name{kTitledName};
   Regex capital_run{kCapitalRun};
 
@@ -124,6 +127,54 @@ void find_emails(std::string_view text, MatchData& data, Push&& push) {
       from = end;
     } else {
       from = at + 1;
+    }
+  }
+}
+
+bool is_letter(char32_t code) {
+  if (code == utf8::kInvalid) return false;
+  if (code < 0x80) return (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
+  const auto type = u_charType(static_cast<UChar32>(code));
+  return type == U_UPPERCASE_LETTER || type == U_LOWERCASE_LETTER || type == U_TITLECASE_LETTER ||
+         type == U_MODIFIER_LETTER || type == U_OTHER_LETTER;
+}
+
+// The leftmost non-overlapping address matches. A match is a run of letters, a run of
+// whitespace and a street keyword, so the keyword fixes where the match must start: at
+// the beginning of the letter run before the whitespace run before it. Trying that one
+// start per keyword finds exactly the matches of the unanchored search, without entering
+// the matcher at every letter of the text.
+template <class Push>
+void find_addresses(std::string_view text, MatchData& data, Push&& push) {
+  const Regex& adres = patterns().adres_anchored;
+  std::size_t from = 0;
+  std::size_t k = 0;
+  while ((k = text.find_first_of("MCSB", k)) != std::string_view::npos) {
+    const std::string_view rest = text.substr(k, 3);
+    if (rest != "Mah" && rest != "Cad" && rest != "Sok" && rest != "Bul" &&
+        rest != "Blv") {
+      ++k;
+      continue;
+    }
+    std::size_t space = k;
+    while (space > from) {
+      const std::size_t p = utf8::previous_start(text, space);
+      if (!is_white_space(utf8::decode(text, p).code)) break;
+      space = p;
+    }
+    std::size_t start = space;
+    while (start > from) {
+      const std::size_t p = utf8::previous_start(text, start);
+      if (!is_letter(utf8::decode(text, p).code)) break;
+      start = p;
+    }
+    if (space < k && start < space && adres.find(text, start, data)) {
+      const std::size_t end = Regex::group_end(data, 0);
+      push(start, end);
+      from = end;
+      k = end;
+    } else {
+      ++k;
     }
   }
 }
@@ -195,6 +246,7 @@ struct DictionaryMatcher::Automaton {
     std::uint32_t fail = 0;
     std::uint32_t key = kNone;     // the key ending here
     std::uint32_t output = kNone;  // nearest node on the fail chain (self excluded) with a key
+    std::uint32_t row = kNone;     // its row of complete transitions, for shallow nodes
   };
   struct Edge {
     unsigned char byte;
@@ -207,6 +259,26 @@ struct DictionaryMatcher::Automaton {
   std::vector<std::string> keys;               // distinct folded keys
   std::vector<std::size_t> key_step;           // byte length of each key's first character
   std::vector<std::pair<std::uint32_t, EntityKind>> entries;  // per entry with a key
+
+  // The shallow nodes, where a scan spends most of its time, get complete transition rows
+  // (failures resolved) over byte classes: every byte that occurs in a key has its own
+  // class, all other bytes share class 0, which always leads back to the root.
+  static constexpr std::size_t kMaxRowDepth = 2;
+  static constexpr std::size_t kMaxRows = 4096;
+  std::array<std::uint16_t, 256> byte_class{};
+  std::size_t class_count = 1;
+  std::vector<std::uint32_t> rows;
+
+  // The state after reading `byte` in `state`.
+  std::uint32_t step(std::uint32_t state, unsigned char byte) const {
+    for (;;) {
+      const Node& n = nodes[state];
+      if (n.row != kNone) return rows[n.row * class_count + byte_class[byte]];
+      const std::uint32_t next = child(state, byte);
+      if (next != kNone) return next;
+      state = n.fail;
+    }
+  }
 
   std::uint32_t child(std::uint32_t node, unsigned char byte) const {
     if (node == 0) return root_next[byte];
@@ -261,6 +333,8 @@ struct DictionaryMatcher::Automaton {
     links.reserve(total);
     std::vector<std::uint32_t> key_at(1, kNone);
     key_at.reserve(total + 1);
+    std::vector<std::uint32_t> depth(1, 0);
+    depth.reserve(total + 1);
     std::vector<std::uint32_t> path{0};  // the nodes of the previous key, by depth
     std::string_view previous;
     for (std::uint32_t id : order) {
@@ -273,6 +347,7 @@ struct DictionaryMatcher::Automaton {
       for (std::size_t d = common; d < key.size(); ++d) {
         const auto node = static_cast<std::uint32_t>(key_at.size());
         key_at.push_back(kNone);
+        depth.push_back(static_cast<std::uint32_t>(d + 1));
         links.push_back({path[d], static_cast<unsigned char>(key[d]), node});
         path.push_back(node);
       }
@@ -317,30 +392,76 @@ struct DictionaryMatcher::Automaton {
         queue.push_back(e.target);
       }
     }
+    build_rows(queue, depth);
   }
 
-  // (key id, folded start) of every occurrence of every key, by key, then by start.
-  std::vector<std::pair<std::uint32_t, std::size_t>> occurrences(std::string_view text) const {
-    std::vector<std::pair<std::uint32_t, std::size_t>> hits;
-    std::uint32_t state = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const auto byte = static_cast<unsigned char>(text[i]);
-      std::uint32_t next = child(state, byte);
-      while (next == kNone) {
-        state = nodes[state].fail;
-        next = child(state, byte);
+  // Rows for the root and the nodes of depth up to kMaxRowDepth, breadth first (so a
+  // node's failure, being shallower, has its row before the node).
+  void build_rows(const std::vector<std::uint32_t>& breadth_first, const std::vector<std::uint32_t>& depth) {
+    std::array<unsigned char, 256> byte_of_class{};
+    byte_class.fill(0);
+    class_count = 1;
+    for (const Edge& e : edges) {
+      if (byte_class[e.byte] == 0) {
+        byte_of_class[class_count] = e.byte;
+        byte_class[e.byte] = static_cast<std::uint16_t>(class_count++);
       }
-      state = next;
+    }
+    std::vector<std::uint32_t> with_rows{0};
+    for (std::uint32_t node : breadth_first) {
+      if (depth[node] > kMaxRowDepth || with_rows.size() >= kMaxRows) break;
+      with_rows.push_back(node);
+    }
+    rows.assign(with_rows.size() * class_count, 0);
+    for (std::size_t r = 0; r < with_rows.size(); ++r) {
+      const std::uint32_t node = with_rows[r];
+      for (std::size_t c = 1; c < class_count; ++c) {
+        const unsigned char byte = byte_of_class[c];
+        std::uint32_t next = child(node, byte);
+        if (next == kNone) {
+          const Node& fail = nodes[nodes[node].fail];
+          next = rows[fail.row * class_count + c];
+        }
+        rows[r * class_count + c] = next;
+      }
+      nodes[node].row = static_cast<std::uint32_t>(r);
+    }
+  }
+
+  // One occurrence of a key in the folded text.
+  struct Hit {
+    std::uint32_t key;
+    std::size_t folded_start;
+    std::size_t first_unit;  // the unit the occurrence begins at, or kNoUnit
+    std::size_t last_unit;   // the unit holding its last byte
+  };
+  static constexpr std::size_t kNoUnit = ~std::size_t{0};
+
+  // Every occurrence of every key, by key, then by start. The units are found while the
+  // text is scanned: the last unit is the one being read, the first lies at most the key's
+  // length in bytes before it.
+  std::vector<Hit> occurrences(const FoldedText& text) const {
+    const std::string& folded = text.folded();
+    const auto& map = text.offset_map();
+    std::vector<Hit> hits;
+    std::uint32_t state = 0;
+    std::size_t unit = 0;
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+      while (unit + 1 < map.size() && map[unit + 1].folded_start <= i) ++unit;
+      state = step(state, static_cast<unsigned char>(folded[i]));
       std::uint32_t node = nodes[state].key != kNone ? state : nodes[state].output;
       while (node != kNone) {
         const std::uint32_t id = nodes[node].key;
-        hits.emplace_back(id, i + 1 - keys[id].size());
+        const std::size_t m = i + 1 - keys[id].size();
+        std::size_t first = unit;
+        while (first > 0 && map[first].folded_start > m) --first;
+        hits.push_back({id, m, map[first].folded_start == m ? first : kNoUnit, unit});
         node = nodes[node].output;
       }
     }
     // Occurrences of one key come out in order of their end, hence of their start.
     std::stable_sort(hits.begin(), hits.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                     [](const Hit& a, const Hit& b) { return a.key < b.key; });
     return hits;
   }
 };
@@ -356,19 +477,25 @@ bool DictionaryMatcher::empty() const { return automaton_->entries.empty(); }
 void DictionaryMatcher::find(const FoldedText& text, std::vector<Candidate>& out) const {
   const Automaton& a = *automaton_;
   if (a.entries.empty()) return;
-  const auto hits = a.occurrences(text.folded());
+  const auto hits = a.occurrences(text);
+  const auto& map = text.offset_map();
+  const std::string_view input = text.input();
   // Per key, the accepted spans, as searching that key alone would find them: each search
   // resumes one character after the start of the previous occurrence.
   std::vector<std::vector<Span>> spans(a.keys.size());
   for (std::size_t i = 0; i < hits.size();) {
-    const std::uint32_t id = hits[i].first;
+    const std::uint32_t id = hits[i].key;
     std::size_t resume = 0;
-    for (; i < hits.size() && hits[i].first == id; ++i) {
-      const std::size_t m = hits[i].second;
-      if (m < resume) continue;
-      Span span{};
-      if (text.span_of_occurrence(m, a.keys[id].size(), span)) spans[id].push_back(span);
-      resume = m + a.key_step[id];
+    for (; i < hits.size() && hits[i].key == id; ++i) {
+      const Automaton::Hit& hit = hits[i];
+      if (hit.folded_start < resume) continue;
+      resume = hit.folded_start + a.key_step[id];
+      if (hit.first_unit == Automaton::kNoUnit) continue;
+      const Span span{map[hit.first_unit].input_start, map[hit.last_unit].input_end};
+      if (FoldedText::is_boundary_at(input, span.start, BoundarySide::Before) &&
+          FoldedText::is_boundary_at(input, span.end, BoundarySide::After)) {
+        spans[id].push_back(span);
+      }
     }
   }
   for (const auto& [id, kind] : a.entries) {
@@ -424,7 +551,11 @@ std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& di
   whole(p.esas, confidence::kEsas, EntityKind::Esas,
         [&](std::string_view match) { return !p.year_range.matches(match, range_data); });
   whole(p.kurum, confidence::kKurum, EntityKind::Kurum, always);
-  whole(p.adres, confidence::kAdres, EntityKind::Adres, always);
+  if (on(EntityKind::Adres)) {
+    find_addresses(text, data, [&](std::size_t start, std::size_t end) {
+      push_if(out, start, end, confidence::kAdres, EntityKind::Adres);
+    });
+  }
 
   if (on(EntityKind::Kisi)) {
     // Rule 10: the name after a title, without the title.
