@@ -380,3 +380,47 @@ TEST(Minisign, PublicKeyForms) {
 
 }  // namespace
 }  // namespace orvane
+
+namespace orvane {
+namespace {
+
+// The release script's archive, signature and feed entry are what the updater accepts.
+TEST_F(UpdaterTest, ReleaseScriptOutputIsAcceptedByTheUpdater) {
+  fs::path out = dir_ / "release";
+  std::string script = std::string(ORVANE_SOURCE_DIR) + "/packaging/release.sh";
+  std::string url = server_.base() + "/orvane-ai-masaustu_0.2.0_linux-x86_64-bin.gz";
+
+  // Without a key the release stops.
+  EXPECT_NE(std::system(("env -u ORVANE_RELEASE_KEY " + script + " " + (dir_ / "orvane").string() +
+                         " 0.2.0 " + out.string() + " >/dev/null 2>&1").c_str()), 0);
+
+  run("ORVANE_RELEASE_KEY=" + (dir_ / "vendor.key").string() + " ORVANE_RELEASE_URL=" + url +
+      " ORVANE_RELEASE_NOTES='Düzeltmeler' " + script + " " + (dir_ / "orvane").string() + " 0.2.0 " +
+      out.string() + " >/dev/null");
+  fs::path package = out / "orvane-ai-masaustu_0.2.0_linux-x86_64-bin.gz";
+  run("minisign -V -q -p " + (dir_ / "vendor.pub").string() + " -m " + package.string());
+
+  server_.serve("/update.json", Canned{200, "application/json", read_file(out / "update.json")});
+  server_.serve("/orvane-ai-masaustu_0.2.0_linux-x86_64-bin.gz",
+                Canned{200, "application/gzip", read_file(package)});
+  auto updater = make_updater(settings(endpoint()));
+  auto found = updater->check();
+  ASSERT_TRUE(found.has_value() && found->has_value()) << (found ? "" : found.error());
+  EXPECT_EQ((*found)->version, "0.2.0");
+  EXPECT_EQ((*found)->notes, "Düzeltmeler");
+  auto installed = updater->download_and_install(**found, {});
+  ASSERT_TRUE(installed.has_value()) << installed.error();
+  EXPECT_EQ(read_file(target_), program_);
+
+  // The same release is refused by a program that trusts another key.
+  write_file(target_, "old program\n");
+  auto s = settings(endpoint());
+  s.public_key = base64(read_file(dir_ / "stranger.pub"));
+  auto other = make_updater(s);
+  auto refused = other->download_and_install(**found, {});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(read_file(target_), "old program\n");
+}
+
+}  // namespace
+}  // namespace orvane

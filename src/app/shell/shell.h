@@ -1,0 +1,106 @@
+// The desktop shell: one GtkApplication holding the window `main`, a WebKit view on the
+// built page, and the bridge between the page and the core.
+//
+// Start-up: the application registers on the session bus under the application
+// identifier, which makes it the single instance; a second start hands its launch to
+// the running instance (which brings its window back) and ends without a window.
+// Without a session bus the program runs as a lone instance. In the running instance,
+// the setup step prepares the updater and the application state (the data directory)
+// before the window is made, so the page's first command finds the state in place.
+//
+// The page's calls come through the script message handler `ipc` with a reply. Besides
+// the command table, the shell answers its own requests: the window buttons and the
+// drag of title bars (`window:*`), the updater (`updater:*`) and the restart
+// (`process:restart`). Every call is answered exactly once.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "core/dispatcher.h"
+#include "core/json.h"
+#include "platform/updater.h"
+
+namespace orvane {
+class FileDialogs;
+class CredentialStore;
+struct CommandServices;
+}  // namespace orvane
+
+namespace orvane::shell {
+
+struct Options {
+  std::optional<std::filesystem::path> data_dir;
+};
+
+class Shell {
+ public:
+  Shell(std::vector<std::string> argv, Options options);
+  ~Shell();
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  // Runs the application until it ends; the process's exit status.
+  int run();
+
+ private:
+  // Application life.
+  bool setup();
+  void build_window();
+  void present();
+  void install_actions();
+
+  // The bridge.
+  void on_message(JSCValue* message, WebKitScriptMessageReply* reply);
+  void route(const std::string& name, const Json& args, const Reply& reply);
+  bool window_request(const std::string& name, const Reply& reply);
+  // Calls `window.__orvaneEvent(name, payload)` in the page.
+  void emit(std::string_view name, const Json& payload);
+
+  // Shell services.
+  void updater_check(const Reply& reply);
+  void updater_install(const Reply& reply);
+  void restart(const Reply& reply);
+
+  // GTK and WebKit callbacks.
+  static void on_startup(GApplication* app, gpointer self);
+  static void on_activate(GApplication* app, gpointer self);
+  static void on_page_request(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean on_script_message(WebKitUserContentManager* manager, JSCValue* message,
+                                    WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+
+  std::vector<std::string> argv_;
+  Options options_;
+  std::filesystem::path executable_;
+
+  GtkApplication* app_ = nullptr;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  GdkEvent* last_press_ = nullptr;
+
+  Dispatcher dispatcher_;
+  std::unique_ptr<AppState> state_;
+  std::shared_ptr<CredentialStore> credentials_;
+  std::unique_ptr<FileDialogs> dialogs_;
+  std::unique_ptr<CommandServices> services_;
+
+  std::shared_ptr<Updater> updater_;
+  std::optional<Update> found_update_;
+  bool installing_ = false;
+
+  bool setup_failed_ = false;
+  bool trace_startup_ = false;
+};
+
+}  // namespace orvane::shell

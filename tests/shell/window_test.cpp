@@ -1,0 +1,174 @@
+// The program's window under the session's X server: it starts on a throwaway data
+// directory, paints the page, stays the only instance when started again, brings its
+// window back, and ends cleanly when asked to quit.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct Ran {
+  int status = -1;
+  std::string output;
+};
+
+// Runs a shell command and returns its exit status and its standard output and error.
+Ran run(const std::string& command) {
+  Ran ran;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return ran;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) ran.output.append(buffer, n);
+  int status = pclose(pipe);
+  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return ran;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Polls `condition` until it holds or a generous limit passes (the limit only stops a
+// hung program; nothing here measures speed).
+template <class Condition>
+bool eventually(Condition condition, std::chrono::seconds limit = 90s) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return condition();
+}
+
+const std::string kProgram = ORVANE_EXECUTABLE;
+const std::string kTitle = "Orvane AI Masaüstü";
+
+std::vector<std::string> visible_windows() {
+  Ran ran = run("xdotool search --onlyvisible --name '^" + kTitle + "$'");
+  std::vector<std::string> ids;
+  std::istringstream lines(ran.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) ids.push_back(line);
+  }
+  return ids;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display: run inside scripts/session.sh";
+    char pattern[] = "/tmp/orvane-window-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  // Starts the program in the background; its standard error goes to a file.
+  void start() {
+    pid_ = fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      std::string err = (dir_ / "stderr.txt").string();
+      std::freopen(err.c_str(), "w", stderr);
+      setenv("ORVANE_STARTUP_TRACE", "1", 1);
+      std::string data = (dir_ / "data").string();
+      execl(kProgram.c_str(), kProgram.c_str(), "--data-dir", data.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+
+  std::string log() { return read_file(dir_ / "stderr.txt"); }
+
+  // Waits for the program to end; its exit status, or -1 if it did not end.
+  int wait_for_exit() {
+    int status = 0;
+    bool ended = eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, 60s);
+    if (!ended) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path dir_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(WindowTest, OneWindowShowsThePageAndASecondLaunchBringsItBack) {
+  start();
+  ASSERT_TRUE(eventually([&] { return log().find("orvane: painted") != std::string::npos; }))
+      << log();
+  ASSERT_TRUE(eventually([] { return visible_windows().size() == 1; })) << run("xdotool search --name .").output;
+  std::string window = visible_windows().front();
+
+  // The page has painted: the window shows more than one flat colour.
+  fs::path shot = dir_ / "window.png";
+  ASSERT_EQ(run("import -window " + window + " " + shot.string()).status, 0);
+  Ran colours = run("identify -format %k " + shot.string());
+  ASSERT_EQ(colours.status, 0) << colours.output;
+  EXPECT_GT(std::stoi(colours.output), 16) << "the window is one flat colour";
+
+  // The window cannot be made smaller than 1240 x 700.
+  Ran hints = run("xprop -id " + window + " WM_NORMAL_HINTS");
+  int min_w = 0, min_h = 0;
+  auto at = hints.output.find("minimum size: ");
+  ASSERT_NE(at, std::string::npos) << hints.output;
+  ASSERT_EQ(std::sscanf(hints.output.c_str() + at, "minimum size: %d by %d", &min_w, &min_h), 2);
+  EXPECT_GE(min_w, 1240);
+  EXPECT_GE(min_h, 700);
+
+  // A second launch hands over to the running instance and ends without a window.
+  std::string second = "timeout 60 " + kProgram + " --data-dir " + (dir_ / "data").string();
+  Ran again = run(second);
+  EXPECT_EQ(again.status, 0) << again.output;
+  EXPECT_EQ(visible_windows().size(), 1u);
+
+  // A hidden window comes back on the next launch.
+  ASSERT_EQ(run("xdotool windowunmap --sync " + window).status, 0);
+  ASSERT_TRUE(eventually([] { return visible_windows().empty(); }, 10s));
+  EXPECT_EQ(run(second).status, 0);
+  EXPECT_TRUE(eventually([] { return visible_windows().size() == 1; }, 30s));
+
+  // Quitting ends the process cleanly.
+  Ran quit = run("gapplication action com.orvane.masaustu quit");
+  ASSERT_EQ(quit.status, 0) << quit.output;
+  EXPECT_EQ(wait_for_exit(), 0) << log();
+  EXPECT_TRUE(visible_windows().empty());
+}
+
+TEST_F(WindowTest, DataDirectoryTakenByAFileStopsTheStart) {
+  fs::path taken = dir_ / "taken";
+  std::ofstream(taken) << "not a directory";
+  Ran ran = run("timeout 60 " + kProgram + " --data-dir " + taken.string());
+  EXPECT_NE(ran.status, 0);
+  EXPECT_NE(ran.output.find("Dosya hatası: "), std::string::npos) << ran.output;
+  EXPECT_TRUE(visible_windows().empty());
+}
+
+TEST_F(WindowTest, UnknownOptionsAreRefused) {
+  Ran ran = run("timeout 60 " + kProgram + " --no-such-option");
+  EXPECT_EQ(ran.status, 2);
+  EXPECT_NE(ran.output.find("--no-such-option"), std::string::npos) << ran.output;
+}
+
+}  // namespace
