@@ -154,15 +154,9 @@ Result<std::vector<Conversation>> Vault::conversations() {
   sql::Statement query(db_,
                        "SELECT id, title, locality, updated_at FROM conversations\n"
                        "             ORDER BY updated_at DESC, id");
-  if (query.error()) return fail(*query.error());
-  std::vector<Conversation> out;
-  for (;;) {
-    auto row = query.step();
-    if (!row) return fail(row.error());
-    if (!*row) break;
-    out.push_back(Conversation{query.text(0), query.text(1), query.text(2), query.text(3)});
-  }
-  return out;
+  return sql::collect<Conversation>(query, [](const sql::Statement& row) {
+    return std::optional(Conversation{row.text(0), row.text(1), row.text(2), row.text(3)});
+  });
 }
 
 Result<std::string> Vault::create_conversation(std::string_view title) {
@@ -205,16 +199,10 @@ Result<std::vector<Message>> Vault::conversation_messages(std::string_view conve
   sql::Statement query(db_,
                        "SELECT id, role, content, sent_content, created_at FROM messages\n"
                        "             WHERE conversation_id = ?1 ORDER BY created_at, id");
-  if (query.error()) return fail(*query.error());
   query.bind(1, conversation_id);
-  std::vector<Message> out;
-  for (;;) {
-    auto row = query.step();
-    if (!row) return fail(row.error());
-    if (!*row) break;
-    out.push_back(Message{query.text(0), query.text(1), query.text(2), query.optional_text(3), query.text(4)});
-  }
-  return out;
+  return sql::collect<Message>(query, [](const sql::Statement& row) {
+    return std::optional(Message{row.text(0), row.text(1), row.text(2), row.optional_text(3), row.text(4)});
+  });
 }
 
 Result<std::string> Vault::append_message(std::string_view conversation_id, std::string_view role,
@@ -250,18 +238,14 @@ Result<MappingTable> Vault::mapping_table(std::string_view conversation_id) {
   sql::Statement query(db_,
                        "SELECT token, real_value, kind FROM mask_entries\n"
                        "             WHERE conversation_id = ?1 ORDER BY id");
-  if (query.error()) return fail(*query.error());
   query.bind(1, conversation_id);
-  std::vector<MaskEntry> entries;
-  for (;;) {
-    auto row = query.step();
-    if (!row) return fail(row.error());
-    if (!*row) break;
-    const auto kind = entity_kind_from_rule_id(query.text(2));
-    if (!kind) continue;
-    entries.push_back(MaskEntry{query.text(0), query.text(1), *kind, std::string(display_label(*kind))});
-  }
-  return MappingTable::from_entries(std::move(entries));
+  auto entries = sql::collect<MaskEntry>(query, [](const sql::Statement& row) -> std::optional<MaskEntry> {
+    const auto kind = entity_kind_from_rule_id(row.text(2));
+    if (!kind) return std::nullopt;  // a kind this program does not know
+    return MaskEntry{row.text(0), row.text(1), *kind, std::string(display_label(*kind))};
+  });
+  if (!entries) return fail(entries.error());
+  return MappingTable::from_entries(std::move(*entries));
 }
 
 Status Vault::save_mask_entries(std::string_view conversation_id, std::span<const MaskEntry> entries) {
@@ -291,17 +275,11 @@ Status Vault::save_mask_entries(std::string_view conversation_id, std::span<cons
 
 Result<std::vector<DictEntry>> Vault::dictionary() {
   sql::Statement query(db_, "SELECT value, kind FROM dictionary ORDER BY created_at, id");
-  if (query.error()) return fail(*query.error());
-  std::vector<DictEntry> out;
-  for (;;) {
-    auto row = query.step();
-    if (!row) return fail(row.error());
-    if (!*row) break;
-    const auto kind = entity_kind_from_rule_id(query.text(1));
-    if (!kind) continue;
-    out.push_back(DictEntry{query.text(0), *kind});
-  }
-  return out;
+  return sql::collect<DictEntry>(query, [](const sql::Statement& row) -> std::optional<DictEntry> {
+    const auto kind = entity_kind_from_rule_id(row.text(1));
+    if (!kind) return std::nullopt;
+    return DictEntry{row.text(0), *kind};
+  });
 }
 
 Status Vault::add_dictionary_entry(std::string_view value, EntityKind kind) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/app_error.h"
 
@@ -51,6 +52,20 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
   std::optional<AppError> error_;
 };
+
+// Steps a query to its end, turning each row into a value with `read` (which returns an
+// optional: none skips the row).
+template <class T, class Read>
+Result<std::vector<T>> collect(Statement& query, Read read) {
+  if (query.error()) return fail(*query.error());
+  std::vector<T> out;
+  for (;;) {
+    auto row = query.step();
+    if (!row) return fail(row.error());
+    if (!*row) return out;
+    if (std::optional<T> value = read(query)) out.push_back(std::move(*value));
+  }
+}
 
 // Rows changed by the last completed statement on the connection.
 int changes(sqlite3* db);

@@ -23,6 +23,7 @@ SecretString raw_key_statement(std::string_view prefix, const VaultKey& key, std
   return statement;
 }
 
+// Anything at the path, a dangling link included.
 bool path_exists(const std::filesystem::path& path) {
   std::error_code ec;
   const auto status = std::filesystem::symlink_status(path, ec);
@@ -112,7 +113,8 @@ Result<std::unique_ptr<Vault>> Vault::create(const std::filesystem::path& path, 
 }
 
 Result<std::unique_ptr<Vault>> Vault::open(const std::filesystem::path& path, const VaultKey& key) {
-  if (!path_exists(path)) return fail(AppError::vault_missing());
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec) || ec) return fail(AppError::vault_missing());
   auto vault = connect(path, key);
   if (!vault) return vault;
   if (auto migrated = migrate((*vault)->db_); !migrated) return fail(migrated.error());
