@@ -59,6 +59,8 @@ constexpr std::array<std::string_view, 133> kStopwordStems = {
     "pazartesi", "salı",     "çarşamba",  "perşembe",  "cuma",        "cumartesi", "pazar",
 };
 
+static_assert(std::ranges::none_of(kStopwordStems, [](std::string_view s) { return s.empty(); }));
+
 // A stem of at least this many characters also matches every word it begins.
 constexpr std::size_t kPrefixStemChars = 5;
 
