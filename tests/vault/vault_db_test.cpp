@@ -201,7 +201,8 @@ TEST(VaultKeyMatches, OnlyTheOpeningKey) {
   ASSERT_TRUE(vault.has_value());
   EXPECT_TRUE((*vault)->key_matches(key_of_byte(0x50)));
   EXPECT_FALSE((*vault)->key_matches(key_of_byte(0x51)));
-  auto bytes = key_of_byte(0x50).bytes();
+  const VaultKey opened_with = key_of_byte(0x50);
+  auto bytes = opened_with.bytes();
   std::array<unsigned char, VaultKey::kSize> flipped{};
   std::copy(bytes.begin(), bytes.end(), flipped.begin());
   flipped[0] ^= 0x80;
