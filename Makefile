@@ -26,6 +26,12 @@ bench: ui
 	cmake --build --preset release -j $(JOBS)
 	@bash scripts/bench.sh
 
+package: ui
+	@bash packaging/make.sh package
+
+release: ui
+	@bash packaging/make.sh release
+
 clean:
 	rm -rf build ui/dist
 

@@ -39,6 +39,8 @@ mkdir -p "$work/debian"
 printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$name" "$name" > "$work/debian/control"
 depends=$(cd "$work" && dpkg-shlibdeps -O -e root/usr/bin/orvane 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || { echo "build-deb: no dependencies found" >&2; exit 1; }
+# The vault is SQLCipher 4 (bookworm-backports); the library's own minimum would admit 3.x.
+depends=$(echo "$depends" | sed -E 's/libsqlcipher1( \([^)]*\))?/libsqlcipher1 (>= 4.5)/')
 # The vault key lives in the Secret Service; recommend a provider of it.
 recommends="gnome-keyring | kwalletmanager"
 

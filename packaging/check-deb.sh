@@ -16,5 +16,5 @@ for size in 128 256; do
     | grep -qx "${size}x${size}"
 done
 "$work/root/usr/bin/orvane" --version
-dpkg-deb -f "$deb" Depends | tr ',' '\n' | grep -q sqlcipher || { echo "check-deb: no SQLCipher dependency" >&2; exit 1; }
+dpkg-deb -f "$deb" Depends | tr ',' '\n' | grep -q 'libsqlcipher1 (>= 4' || { echo "check-deb: no SQLCipher dependency" >&2; exit 1; }
 echo "check-deb: $deb is sound"

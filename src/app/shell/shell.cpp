@@ -4,9 +4,7 @@
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -495,14 +493,22 @@ void Shell::restart(const Reply& reply) {
         g_variant_new("(s)", std::string(config::kApplicationId).c_str()), G_VARIANT_TYPE("(u)"),
         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
     if (released != nullptr) g_variant_unref(released);
-    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
   }
+  // The installed executable starts with this launch's arguments; this process then ends
+  // the ordinary way, which also ends its web processes.
+  std::vector<std::string> args = argv_;
+  args.at(0) = executable_.string();
   std::vector<char*> argv;
-  for (auto& arg : argv_) argv.push_back(arg.data());
+  for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  execv(executable_.c_str(), argv.data());
-  // Only reached when the new program could not be started.
-  reply(Answer::error("uygulama yeniden başlatılamadı: " + std::string(g_strerror(errno))));
+  GError* error = nullptr;
+  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
+    std::string why = error->message;
+    g_error_free(error);
+    return reply(Answer::error("uygulama yeniden başlatılamadı: " + why));
+  }
+  reply(Answer::success(nullptr));
+  on_loop([this] { g_application_quit(G_APPLICATION(app_)); });
 }
 
 }  // namespace orvane::shell
