@@ -87,11 +87,15 @@ struct Patterns {
 
   std::unordered_set<std::string> stems;         // every stem, folded
   std::unordered_set<std::string> prefix_stems;  // the stems of five or more characters
+  std::size_t longest_prefix_stem = 0;           // in bytes
 
   Patterns() {
     for (std::string_view stem : kStopwordStems) {
       std::string folded = fold_key(stem);
-      if (char_count(folded) >= kPrefixStemChars) prefix_stems.insert(folded);
+      if (char_count(folded) >= kPrefixStemChars) {
+        longest_prefix_stem = std::max(longest_prefix_stem, folded.size());
+        prefix_stems.insert(folded);
+      }
       stems.insert(std::move(folded));
     }
   }
@@ -226,9 +230,10 @@ bool is_stopword(std::string_view folded_word) {
   const Patterns& p = patterns();
   const std::string word(folded_word);
   if (p.stems.contains(word)) return true;
-  // Every prefix of five or more characters, ending on a character boundary.
+  // Every prefix of five or more characters, ending on a character boundary, up to the
+  // length of the longest stem.
   std::size_t chars = 0;
-  for (std::size_t pos = 0; pos < word.size();) {
+  for (std::size_t pos = 0; pos < word.size() && pos < p.longest_prefix_stem;) {
     pos += utf8::decode(word, pos).length;
     ++chars;
     if (chars >= kPrefixStemChars && p.prefix_stems.contains(word.substr(0, pos))) return true;
@@ -430,41 +435,40 @@ struct DictionaryMatcher::Automaton {
     }
   }
 
-  // One occurrence of a key in the folded text.
-  struct Hit {
-    std::uint32_t key;
-    std::size_t folded_start;
-    std::size_t first_unit;  // the unit the occurrence begins at, or kNoUnit
-    std::size_t last_unit;   // the unit holding its last byte
-  };
-  static constexpr std::size_t kNoUnit = ~std::size_t{0};
-
-  // Every occurrence of every key, by key, then by start. The units are found while the
-  // text is scanned: the last unit is the one being read, the first lies at most the key's
-  // length in bytes before it.
-  std::vector<Hit> occurrences(const FoldedText& text) const {
+  // Per key, the accepted spans of `text`, as searching that key alone would find them:
+  // each search resumes one character after the start of the previous occurrence, and an
+  // occurrence counts when it begins at a unit and passes the whole-word test. A key's
+  // occurrences end, and so begin, in increasing order, so each is decided as the scan
+  // meets it. The units are found during the scan too: the last is the one being read,
+  // the first lies at most the key's length in bytes before it.
+  std::vector<std::vector<Span>> accepted_spans(const FoldedText& text) const {
     const std::string& folded = text.folded();
     const auto& map = text.offset_map();
-    std::vector<Hit> hits;
+    const std::string_view input = text.input();
+    std::vector<std::vector<Span>> spans(keys.size());
+    std::vector<std::size_t> resume(keys.size(), 0);
     std::uint32_t state = 0;
     std::size_t unit = 0;
     for (std::size_t i = 0; i < folded.size(); ++i) {
       while (unit + 1 < map.size() && map[unit + 1].folded_start <= i) ++unit;
       state = step(state, static_cast<unsigned char>(folded[i]));
       std::uint32_t node = nodes[state].key != kNone ? state : nodes[state].output;
-      while (node != kNone) {
+      for (; node != kNone; node = nodes[node].output) {
         const std::uint32_t id = nodes[node].key;
         const std::size_t m = i + 1 - keys[id].size();
+        if (m < resume[id]) continue;
+        resume[id] = m + key_step[id];
         std::size_t first = unit;
         while (first > 0 && map[first].folded_start > m) --first;
-        hits.push_back({id, m, map[first].folded_start == m ? first : kNoUnit, unit});
-        node = nodes[node].output;
+        if (map[first].folded_start != m) continue;
+        const Span span{map[first].input_start, map[unit].input_end};
+        if (FoldedText::is_boundary_at(input, span.start, BoundarySide::Before) &&
+            FoldedText::is_boundary_at(input, span.end, BoundarySide::After)) {
+          spans[id].push_back(span);
+        }
       }
     }
-    // Occurrences of one key come out in order of their end, hence of their start.
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const Hit& a, const Hit& b) { return a.key < b.key; });
-    return hits;
+    return spans;
   }
 };
 
@@ -479,27 +483,7 @@ bool DictionaryMatcher::empty() const { return automaton_->entries.empty(); }
 void DictionaryMatcher::find(const FoldedText& text, std::vector<Candidate>& out) const {
   const Automaton& a = *automaton_;
   if (a.entries.empty()) return;
-  const auto hits = a.occurrences(text);
-  const auto& map = text.offset_map();
-  const std::string_view input = text.input();
-  // Per key, the accepted spans, as searching that key alone would find them: each search
-  // resumes one character after the start of the previous occurrence.
-  std::vector<std::vector<Span>> spans(a.keys.size());
-  for (std::size_t i = 0; i < hits.size();) {
-    const std::uint32_t id = hits[i].key;
-    std::size_t resume = 0;
-    for (; i < hits.size() && hits[i].key == id; ++i) {
-      const Automaton::Hit& hit = hits[i];
-      if (hit.folded_start < resume) continue;
-      resume = hit.folded_start + a.key_step[id];
-      if (hit.first_unit == Automaton::kNoUnit) continue;
-      const Span span{map[hit.first_unit].input_start, map[hit.last_unit].input_end};
-      if (FoldedText::is_boundary_at(input, span.start, BoundarySide::Before) &&
-          FoldedText::is_boundary_at(input, span.end, BoundarySide::After)) {
-        spans[id].push_back(span);
-      }
-    }
-  }
+  const auto spans = a.accepted_spans(text);
   for (const auto& [id, kind] : a.entries) {
     for (const Span& span : spans[id]) {
       out.push_back({span.start, span.end, confidence::kDictionary, kind});

@@ -192,6 +192,19 @@ TEST(Stopwords, StemsAndPrefixes) {
   EXPECT_TRUE(is_stopword("şubat"));
   EXPECT_TRUE(is_stopword("sayın"));
   EXPECT_FALSE(is_stopword("selin"));
+  // Long words: only prefixes as long as a stem can match, and they still do.
+  EXPECT_TRUE(is_stopword("başsavcılıkta" + std::string(100000, 'x')));  // the longest stem
+  EXPECT_FALSE(is_stopword("başsavcılığı"));  // k softened to ğ: no longer the stem
+  EXPECT_FALSE(is_stopword("x" + std::string(100000, 'a')));
+  EXPECT_TRUE(is_stopword("no"));
+  EXPECT_FALSE(is_stopword("nox"));
+}
+
+TEST(Detect, VeryLongWords) {
+  const std::string longword = "Mahkeme" + std::string(200000, 'x');
+  EXPECT_TRUE(hits("Selin " + longword).empty());
+  const std::string name = "A" + std::string(200000, 'b');
+  EXPECT_EQ(hits("Sayın " + name), (std::vector<Hit>{{name, K::Kisi, 55}}));
 }
 
 }  // namespace
