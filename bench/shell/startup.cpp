@@ -3,7 +3,8 @@
 //
 //   scripts/session.sh build/release/bench/shell/bench_shell_startup [runs]
 //
-// Each run starts the program on a fresh data directory, times the interval from the
+// Each run starts the program on a fresh data directory (empty, or holding a vault whose
+// key is in the Secret Service, so that the page goes straight to the workspace), times the interval from the
 // start of the process to its "painted" report, waits for the page to settle, and sums
 // the resident memory (VmRSS) of the process and of every process it started (the web
 // and network processes).
@@ -80,10 +81,49 @@ struct Sample {
   int processes = 0;
 };
 
-bool measure(const std::string& program, bool with_data_dir, Sample& sample) {
+// Creates a vault whose key is kept in the Secret Service in `data_dir`, through
+// `orvane serve`, so that the window opens it at once and shows the workspace.
+bool create_keychain_vault(const fs::path& data_dir) {
+  int out[2];
+  if (pipe(out) != 0) return false;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    execl(ORVANE_EXECUTABLE, ORVANE_EXECUTABLE, "serve", "--data-dir", data_dir.c_str(), "--port", "0",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string line;
+  char c = 0;
+  while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  // http://127.0.0.1:PORT/#token=TOKEN
+  auto hash = line.find("/#token=");
+  bool ok = false;
+  if (hash != std::string::npos) {
+    std::string base = line.substr(0, hash);
+    std::string token = line.substr(hash + 8);
+    std::string command =
+        "python3 -c \"import sys,urllib.request as u; r=u.Request(sys.argv[1]+'/ipc/vault_create', "
+        "data=b'{\\\"password\\\":null}', headers={'Authorization':'Bearer '+sys.argv[2], "
+        "'Content-Type':'application/json'}); u.urlopen(r).read()\" " + base + " " + token;
+    ok = std::system(command.c_str()) == 0;
+  }
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  close(out[0]);
+  return ok;
+}
+
+bool measure(const std::string& program, bool with_data_dir, Sample& sample, bool with_vault = false) {
   char pattern[] = "/tmp/orvane-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return false;
   fs::path dir = pattern;
+  if (with_vault && !create_keychain_vault(dir / "data")) {
+    std::fputs("bench_shell_startup: could not create a vault through orvane serve\n", stderr);
+    return false;
+  }
   fs::path err = dir / "stderr.txt";
   auto started = Clock::now();
   pid_t pid = fork();
@@ -118,12 +158,13 @@ bool measure(const std::string& program, bool with_data_dir, Sample& sample) {
   return painted;
 }
 
-void report(const char* name, const std::string& program, bool with_data_dir, int runs) {
+void report(const char* name, const std::string& program, bool with_data_dir, int runs,
+            bool with_vault = false) {
   std::vector<Sample> samples;
   for (int i = 0; i < runs; ++i) {
     Sample s;
-    if (!measure(program, with_data_dir, s)) {
-      std::printf("%-8s run %d: no paint reported\n", name, i + 1);
+    if (!measure(program, with_data_dir, s, with_vault)) {
+      std::printf("%-9s run %d: no paint reported\n", name, i + 1);
       continue;
     }
     samples.push_back(s);
@@ -137,7 +178,7 @@ void report(const char* name, const std::string& program, bool with_data_dir, in
   }
   std::sort(paint.begin(), paint.end());
   std::sort(rss.begin(), rss.end());
-  std::printf("%-8s runs %zu  first paint: median %.0f ms (min %.0f, max %.0f)  "
+  std::printf("%-9s runs %zu  first paint: median %.0f ms (min %.0f, max %.0f)  "
               "resident: median %.1f MiB over %d processes\n",
               name, samples.size(), paint[paint.size() / 2], paint.front(), paint.back(),
               static_cast<double>(rss[rss.size() / 2]) / 1024.0, samples.front().processes);
@@ -156,6 +197,9 @@ int main(int argc, char** argv) {
   measure(FLOOR_EXECUTABLE, false, warm);
   measure(ORVANE_EXECUTABLE, true, warm);
   report("floor", FLOOR_EXECUTABLE, false, runs);
-  report("orvane", ORVANE_EXECUTABLE, true, runs);
+  // The vault set-up screen (no vault yet), and the workspace (a keychain-mode vault,
+  // which the page opens at once).
+  report("setup", ORVANE_EXECUTABLE, true, runs);
+  report("workspace", ORVANE_EXECUTABLE, true, runs, /*with_vault=*/true);
   return 0;
 }
