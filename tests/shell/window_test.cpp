@@ -86,13 +86,14 @@ class WindowTest : public ::testing::Test {
   }
 
   // Starts the program in the background; its standard error goes to a file.
-  void start() {
+  void start(bool without_session_bus = false) {
     pid_ = fork();
     ASSERT_GE(pid_, 0);
     if (pid_ == 0) {
       std::string err = (dir_ / "stderr.txt").string();
       std::freopen(err.c_str(), "w", stderr);
       setenv("ORVANE_STARTUP_TRACE", "1", 1);
+      if (without_session_bus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
       std::string data = (dir_ / "data").string();
       execl(kProgram.c_str(), kProgram.c_str(), "--data-dir", data.c_str(), static_cast<char*>(nullptr));
       _exit(127);
@@ -154,6 +155,14 @@ TEST_F(WindowTest, OneWindowShowsThePageAndASecondLaunchBringsItBack) {
   ASSERT_EQ(quit.status, 0) << quit.output;
   EXPECT_EQ(wait_for_exit(), 0) << log();
   EXPECT_TRUE(visible_windows().empty());
+}
+
+TEST_F(WindowTest, WithoutASessionBusTheProgramRunsAlone) {
+  start(/*without_session_bus=*/true);
+  ASSERT_TRUE(eventually([&] { return log().find("orvane: painted") != std::string::npos; })) << log();
+  EXPECT_TRUE(eventually([] { return visible_windows().size() == 1; }));
+  int status = 0;
+  EXPECT_EQ(waitpid(pid_, &status, WNOHANG), 0) << "the program ended: " << log();
 }
 
 TEST_F(WindowTest, DataDirectoryTakenByAFileStopsTheStart) {
