@@ -61,8 +61,13 @@ MappingTable MappingTable::from_entries(std::vector<MaskEntry> entries) {
 }
 
 void MappingTable::insert(MaskEntry entry) {
+  std::string key = fold_key(entry.real);
+  insert(std::move(entry), std::move(key));
+}
+
+void MappingTable::insert(MaskEntry entry, std::string key) {
   const std::size_t position = entries_.size();
-  key_index_[fold_key(entry.real)] = position;
+  key_index_[std::move(key)] = position;
   token_index_[entry.token] = position;
   entries_.push_back(std::move(entry));
 }
@@ -118,7 +123,7 @@ MaskOutcome MaskingEngine::replace(std::string_view text, const std::vector<Cand
     outcome.masked.append(text.substr(last, c.start - last));
     last = c.end;
     const std::string_view real = text.substr(c.start, c.end - c.start);
-    const std::string key = fold_key(real);
+    std::string key = fold_key(real);
     if (const MaskEntry* existing = table.find_by_key(key)) {
       // A value already in the table keeps its token, whatever kind it is found as now.
       outcome.masked.append(existing->token);
@@ -130,7 +135,7 @@ MaskOutcome MaskingEngine::replace(std::string_view text, const std::vector<Cand
                     std::string(display_label(c.kind))};
     outcome.masked.append(entry.token);
     outcome.entries.push_back(entry);
-    table.insert(std::move(entry));
+    table.insert(std::move(entry), std::move(key));
   }
   outcome.masked.append(text.substr(last));
   outcome.replaced = spans.size();

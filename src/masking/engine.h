@@ -56,6 +56,8 @@ class MappingTable {
 
  private:
   friend class MaskingEngine;
+  void insert(MaskEntry entry, std::string key);
+
   std::vector<MaskEntry> entries_;
   std::unordered_map<std::string, std::size_t> key_index_;
   std::unordered_map<std::string, std::size_t> token_index_;
