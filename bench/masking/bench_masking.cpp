@@ -79,9 +79,8 @@ void BM_DetectAllRules(benchmark::State& state) {
 }
 
 // As a command does it: the engine (and its dictionary automaton) is built per request.
-void BM_MaskBuildingEngine(benchmark::State& state) {
+void mask_with_fresh_engine(benchmark::State& state, const std::string& text) {
   const auto dictionary = name_dictionary(static_cast<std::size_t>(state.range(0)));
-  const std::string& text = corpus();
   for (auto _ : state) {
     const MaskingEngine e(dictionary, enabled_kinds(default_rules()), true);
     MappingTable table;
@@ -91,17 +90,9 @@ void BM_MaskBuildingEngine(benchmark::State& state) {
   count_bytes(state, text);
 }
 
-void BM_Message2KiB(benchmark::State& state) {
-  const auto dictionary = name_dictionary(static_cast<std::size_t>(state.range(0)));
-  const std::string& text = message();
-  for (auto _ : state) {
-    const MaskingEngine e(dictionary, enabled_kinds(default_rules()), true);
-    MappingTable table;
-    auto outcome = e.mask(text, table);
-    benchmark::DoNotOptimize(outcome);
-  }
-  count_bytes(state, text);
-}
+void BM_MaskBuildingEngine(benchmark::State& state) { mask_with_fresh_engine(state, corpus()); }
+
+void BM_Message2KiB(benchmark::State& state) { mask_with_fresh_engine(state, message()); }
 
 void BM_Message2KiBPreparedEngine(benchmark::State& state) {
   const MaskingEngine e = engine(static_cast<std::size_t>(state.range(0)));
