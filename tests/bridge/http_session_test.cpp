@@ -298,14 +298,30 @@ std::string shell(const std::string& command) {
   return out;
 }
 
-// The X window of an open panel with this title, waiting for it to appear.
+// The first mapped X window with this title, waiting up to ten seconds for it.
 std::string wait_for_window(const std::string& title) {
   for (int i = 0; i < 200; ++i) {
-    std::string id = shell("xdotool search --name '" + title + "' 2>/dev/null | head -1");
+    std::string id = shell("xdotool search --onlyvisible --name '" + title + "' 2>/dev/null | head -1");
     if (!id.empty()) return id.substr(0, id.find('\n'));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return {};
+}
+
+// Types keys into the panel with this title until the pending call answers. GTK may
+// replace the panel's X window while it maps, so a focus can land on a window that is
+// already gone; each round finds the window again. Gives false when the panel never
+// took the keys, after which the caller ends the server so that the call returns.
+bool answer_panel(const std::string& title, const std::string& keys,
+                  const std::future<HttpResponse>& pending) {
+  for (int round = 0; round < 8; ++round) {
+    std::string window = wait_for_window(title);
+    if (!window.empty()) {
+      shell("timeout 10 xdotool windowfocus --sync " + window + " 2>/dev/null && " + keys);
+    }
+    if (pending.wait_for(std::chrono::seconds(3)) == std::future_status::ready) return true;
+  }
+  return false;
 }
 
 TEST(HttpSession, NativeSavePanelKeepsTheLoopFree) {
@@ -318,16 +334,20 @@ TEST(HttpSession, NativeSavePanelKeepsTheLoopFree) {
   serve.ok("vault_create", {{"password", "panel parolası"}});
 
   // Saved through the panel: the path is typed into it.
+  const std::string title = "Kasa yedeğini kaydet";
   const fs::path target = root / "panelden.orvanekasa";
   auto backup = std::async(std::launch::async, [&] { return serve.call("vault_backup"); });
-  std::string window = wait_for_window("Kasa yedeğini kaydet");
-  ASSERT_FALSE(window.empty()) << serve.error_output();
+  ASSERT_FALSE(wait_for_window(title).empty()) << serve.error_output();
   // While the panel is open, other commands are answered.
   EXPECT_EQ(serve.ok("vault_status")["unlocked"], true);
   std::string id = serve.ok("conversation_create", {{"title", "Panel açıkken"}}).get<std::string>();
   EXPECT_EQ(backup.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
-  shell("xdotool windowfocus --sync " + window + " && xdotool key --clearmodifiers ctrl+a && "
-        "xdotool type --delay 5 '" + target.string() + "' && xdotool key Return");
+  const bool typed = answer_panel(title,
+                                  "xdotool key --clearmodifiers ctrl+a && xdotool type --delay 5 '" +
+                                      target.string() + "' && xdotool key Return",
+                                  backup);
+  if (!typed) serve.signal(SIGKILL);  // the pending call returns instead of hanging
+  ASSERT_TRUE(typed) << "the save panel never took the typed path";
   HttpResponse saved = backup.get();
   EXPECT_EQ(saved.status, 200) << saved.body;
   EXPECT_EQ(saved.json(), target.string());
@@ -335,9 +355,9 @@ TEST(HttpSession, NativeSavePanelKeepsTheLoopFree) {
 
   // Cancelled with Escape: null, nothing written.
   auto cancelled = std::async(std::launch::async, [&] { return serve.call("vault_backup"); });
-  window = wait_for_window("Kasa yedeğini kaydet");
-  ASSERT_FALSE(window.empty());
-  shell("xdotool windowfocus --sync " + window + " && xdotool key Escape");
+  const bool escaped = answer_panel(title, "xdotool key Escape", cancelled);
+  if (!escaped) serve.signal(SIGKILL);
+  ASSERT_TRUE(escaped) << "the save panel never took Escape";
   HttpResponse none = cancelled.get();
   EXPECT_EQ(none.status, 200);
   EXPECT_EQ(none.json(), nullptr);

@@ -145,7 +145,7 @@ TEST_F(WindowTest, OneWindowShowsThePageAndASecondLaunchBringsItBack) {
   EXPECT_EQ(visible_windows().size(), 1u);
 
   // A hidden window comes back on the next launch.
-  ASSERT_EQ(run("xdotool windowunmap --sync " + window).status, 0);
+  ASSERT_EQ(run("timeout 20 xdotool windowunmap --sync " + window).status, 0);
   ASSERT_TRUE(eventually([] { return visible_windows().empty(); }, 10s));
   EXPECT_EQ(run(second).status, 0);
   EXPECT_TRUE(eventually([] { return visible_windows().size() == 1; }, 30s));
