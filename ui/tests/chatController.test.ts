@@ -7,6 +7,19 @@ const conv = (id: string, title = id): Conversation => ({ id, title, locality: '
 const msg = (id: string, content = id): Message => ({ id, role: 'user', content, sentContent: null });
 const ent = (token: string, real: string): MaskEntry => ({ token, real, kind: 'kisi', kindLabel: 'Kişi' });
 
+// Two conversations, 'a' and 'b', that conversation_delete really removes.
+function coreWithTwoToDelete(): FakeCore {
+  let list = [conv('a'), conv('b')];
+  return new FakeCore()
+    .on('conversation_list', () => list)
+    .on('message_list', () => [msg('m')])
+    .on('mapping_table', () => [])
+    .on('conversation_delete', ({ conversationId }) => {
+      list = list.filter((c) => c.id !== conversationId);
+      return null;
+    });
+}
+
 function openChat(core: FakeCore): ChatController {
   const chat = new ChatController(core.invoke);
   chat.vaultOpened();
@@ -151,15 +164,7 @@ describe('rename and remove', () => {
   });
 
   it('removing the open conversation leaves none open and opens no other', async () => {
-    let list = [conv('a'), conv('b')];
-    const core = new FakeCore()
-      .on('conversation_list', () => list)
-      .on('message_list', () => [msg('m')])
-      .on('mapping_table', () => [])
-      .on('conversation_delete', ({ conversationId }) => {
-        list = list.filter((c) => c.id !== conversationId);
-        return null;
-      });
+    const core = coreWithTwoToDelete();
     const chat = openChat(core);
     await flush();
     expect(chat.get().activeId).toBe('a');
@@ -168,15 +173,7 @@ describe('rename and remove', () => {
   });
 
   it('removing another conversation keeps the open one; a failure keeps the list', async () => {
-    let list = [conv('a'), conv('b')];
-    const core = new FakeCore()
-      .on('conversation_list', () => list)
-      .on('message_list', () => [msg('m')])
-      .on('mapping_table', () => [])
-      .on('conversation_delete', ({ conversationId }) => {
-        list = list.filter((c) => c.id !== conversationId);
-        return null;
-      });
+    const core = coreWithTwoToDelete();
     const chat = openChat(core);
     await flush();
     await chat.remove('b');
