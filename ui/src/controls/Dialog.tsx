@@ -1,5 +1,5 @@
 import type { ComponentChildren } from 'preact';
-import { useEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 
 let nextId = 0;
 
@@ -21,7 +21,8 @@ export function Dialog({ width, heading, onClose, children, class: cls }: Dialog
   const headingId = useRef(`dialog-heading-${++nextId}`).current;
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
-  useEffect(() => {
+  // Attached before the dialog is painted, so an Escape pressed the moment it shows is not lost.
+  useLayoutEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.key === 'Escape') {
         event.preventDefault();
