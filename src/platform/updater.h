@@ -14,8 +14,8 @@
 // the new executable then takes the old one's place in one rename, so a failure at any
 // step leaves the installed program as it was.
 //
-// Every call blocks: the window shell runs them off its event-loop thread. Failures are
-// texts for the user.
+// Every call blocks: the window shell runs them off its event-loop thread and cancels
+// them when it ends. Failures are texts for the user.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +43,10 @@ struct UpdaterSettings {
   std::string bundle_type = "bin";
   // The executable an install replaces.
   std::filesystem::path install_path;
+  // Upper bounds that keep a hostile server from exhausting memory or disk: the package
+  // as downloaded, and the executable it unpacks to.
+  std::size_t max_package_bytes = 512 * 1024 * 1024;
+  std::size_t max_program_bytes = 1024 * 1024 * 1024;
 };
 
 struct Update {
@@ -70,6 +74,9 @@ class Updater {
   virtual std::expected<std::optional<Update>, std::string> check() = 0;
   virtual std::expected<void, std::string> download_and_install(const Update& update,
                                                                 const DownloadEvents& events) = 0;
+  // Makes the calls in progress, and every later one, end soon with an error; nothing is
+  // installed after it. Safe from any thread.
+  virtual void cancel() = 0;
 };
 
 // The Linux updater: HTTP through libsoup, signatures through libsodium.

@@ -1,5 +1,6 @@
 #include "updater/loopback_server.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <stdexcept>
 
@@ -30,6 +31,7 @@ LoopbackServer::LoopbackServer() {
     }
     ready.notify_one();
     if (!base_.empty()) g_main_loop_run(loop_);
+    resume_held();
     soup_server_disconnect(server);
     g_object_unref(server);
     g_main_context_pop_thread_default(context_);
@@ -61,6 +63,13 @@ std::vector<SeenRequest> LoopbackServer::seen() {
   return seen_;
 }
 
+void LoopbackServer::wait_for(const std::string& path) {
+  std::unique_lock lock(mutex_);
+  arrived_.wait(lock, [&] {
+    return std::any_of(seen_.begin(), seen_.end(), [&](const SeenRequest& r) { return r.path == path; });
+  });
+}
+
 void LoopbackServer::handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*,
                             gpointer self_pointer) {
   auto* self = static_cast<LoopbackServer*>(self_pointer);
@@ -72,12 +81,25 @@ void LoopbackServer::handle(SoupServer*, SoupServerMessage* msg, const char* pat
 
   std::lock_guard lock(self->mutex_);
   self->seen_.push_back({full, accept != nullptr ? accept : ""});
+  self->arrived_.notify_all();
   auto it = self->routes_.find(path);
   if (it == self->routes_.end()) {
     soup_server_message_set_status(msg, SOUP_STATUS_NOT_FOUND, nullptr);
     return;
   }
   const Canned& canned = it->second;
+  if (canned.cut_after) {
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Type: " + canned.content_type +
+                       "\r\nContent-Length: " + std::to_string(canned.body.size()) +
+                       "\r\nConnection: close\r\n\r\n";
+    std::string sent = head + canned.body.substr(0, *canned.cut_after);
+    GIOStream* connection = soup_server_message_steal_connection(msg);
+    GOutputStream* out = g_io_stream_get_output_stream(connection);
+    g_output_stream_write_all(out, sent.data(), sent.size(), nullptr, nullptr, nullptr);
+    g_io_stream_close(connection, nullptr, nullptr);
+    g_object_unref(connection);
+    return;
+  }
   soup_server_message_set_status(msg, canned.status, nullptr);
   if (canned.status == SOUP_STATUS_NO_CONTENT) return;
   SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
@@ -90,6 +112,30 @@ void LoopbackServer::handle(SoupServer*, SoupServerMessage* msg, const char* pat
   SoupMessageBody* body = soup_server_message_get_response_body(msg);
   soup_message_body_append(body, SOUP_MEMORY_COPY, canned.body.data(), canned.body.size());
   soup_message_body_complete(body);
+  if (canned.held) {
+    soup_server_message_pause(msg);
+    self->held_.push_back(static_cast<SoupServerMessage*>(g_object_ref(msg)));
+  }
+}
+
+void LoopbackServer::release() {
+  // The messages belong to the server's thread; they are resumed there.
+  g_main_context_invoke(
+      context_,
+      [](gpointer self_pointer) -> gboolean {
+        static_cast<LoopbackServer*>(self_pointer)->resume_held();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void LoopbackServer::resume_held() {
+  std::lock_guard lock(mutex_);
+  for (SoupServerMessage* msg : held_) {
+    soup_server_message_unpause(msg);
+    g_object_unref(msg);
+  }
+  held_.clear();
 }
 
 }  // namespace orvane::testing

@@ -2,13 +2,18 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <sstream>
+#include <thread>
 
 #include "core/json.h"
 #include "platform/linux/updater/feed.h"
@@ -45,6 +50,34 @@ void run(const std::string& command) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
+// Makes a directory refuse new files, for root too: immutable (root cannot write there
+// either) and read-only for everyone else.
+struct LockedDirectory {
+  static bool set_immutable(const fs::path& dir, bool on) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return done;
+  }
+  // Whether the directory now refuses writes.
+  static bool lock(const fs::path& dir) {
+    fs::permissions(dir, fs::perms(0555));
+    if (geteuid() == 0) set_immutable(dir, true);
+    return access(dir.c_str(), W_OK) != 0;
+  }
+  static void unlock(const fs::path& dir) {
+    if (geteuid() == 0) set_immutable(dir, false);
+    fs::permissions(dir, fs::perms(0755));
+  }
+};
+
+// The trusted comment the release script signs version 0.2.0 of this platform with.
+const std::string kRelease020 = "orvane-ai-masaustu 0.2.0 linux-x86_64-bin";
+
 // A throwaway directory with two minisign key pairs, made with the real tool.
 class UpdaterTest : public ::testing::Test {
  protected:
@@ -67,13 +100,14 @@ class UpdaterTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Signs the package with a key; `legacy` signs the file itself instead of its hash.
-  std::string sign(const char* key, bool legacy = false) {
+  // Signs the package with a key and a trusted comment (minisign's own when empty), as
+  // the release script does; `legacy` signs the file itself instead of its hash.
+  std::string sign(const char* key, const std::string& comment = kRelease020, bool legacy = false) {
     fs::path sig = dir_ / "package.gz.minisig";
     std::string command = "minisign -S " + std::string(legacy ? "-l " : "") + "-s " +
                           (dir_ / (std::string(key) + ".key")).string() + " -m " +
                           (dir_ / "package.gz").string() + " -x " + sig.string() +
-                          " -t 'orvane 0.2.0' >/dev/null";
+                          (comment.empty() ? "" : " -t '" + comment + "'") + " >/dev/null";
     if (std::system(command.c_str()) != 0) return {};
     return read_file(sig);
   }
@@ -100,6 +134,13 @@ class UpdaterTest : public ::testing::Test {
   }
 
   std::string endpoint() { return server_.base() + "/update.json"; }
+
+  // How many times the package has been requested.
+  std::size_t fetches() {
+    std::size_t n = 0;
+    for (const auto& r : server_.seen()) n += r.path == "/package.gz";
+    return n;
+  }
 
   // Files in the install directory other than the installed program.
   std::vector<std::string> leftovers() {
@@ -210,7 +251,7 @@ TEST_F(UpdaterTest, EndpointPlaceholdersAreReplaced) {
 TEST_F(UpdaterTest, InstallsAPackageSignedWithTheConfiguredKey) {
   for (bool legacy : {false, true}) {
     write_file(target_, "old program\n");
-    offer("0.2.0", sign("vendor", legacy));
+    offer("0.2.0", sign("vendor", kRelease020, legacy));
     auto updater = make_updater(settings(endpoint()));
     auto found = updater->check();
     ASSERT_TRUE(found.has_value() && found->has_value());
@@ -244,9 +285,6 @@ TEST_F(UpdaterTest, ProgressAddsUpWhenTheSizeIsNotAnnounced) {
 TEST_F(UpdaterTest, RefusesPackagesThatDoNotVerify) {
   std::string good = sign("vendor");
   std::string stranger = sign("stranger");
-  // The same signature with its trusted comment changed.
-  std::string recommented = good;
-  recommented.replace(recommented.find("\ntrusted comment: ") + 18, 6, "sahte ");
 
   struct Case {
     const char* name;
@@ -256,7 +294,6 @@ TEST_F(UpdaterTest, RefusesPackagesThatDoNotVerify) {
   } cases[] = {
       {"wrong key", base64(stranger), false, "başka bir anahtarla"},
       {"tampered package", base64(good), true, "imzası geçersiz"},
-      {"changed trusted comment", base64(recommented), false, "güvenilir açıklaması"},
       {"not Base64", "bu*base64~degil", false, "Base64"},
       {"not a signature file", base64("merhaba"), false, "imza dosyası"},
   };
@@ -274,10 +311,66 @@ TEST_F(UpdaterTest, RefusesPackagesThatDoNotVerify) {
     EXPECT_TRUE(leftovers().empty()) << c.name;
   }
   // A signature that cannot be read or names another key is refused before the package
-  // is fetched; only the two that need the package's bytes fetch it.
-  std::size_t fetched = 0;
-  for (const auto& r : server_.seen()) fetched += r.path == "/package.gz";
-  EXPECT_EQ(fetched, 2u);
+  // is fetched; only the one that needs the package's bytes fetches it.
+  EXPECT_EQ(fetches(), 1u);
+}
+
+// The version a package was signed as decides, not the version the feed claims: a
+// genuine old package served as a newer version (a rollback) is refused, and so is a
+// package whose signed comment was edited to name a newer version.
+TEST_F(UpdaterTest, SignedVersionMustBeTheOfferedOneAndNewer) {
+  struct Case {
+    const char* name;
+    const char* offered;  // the update's version, as the feed gave it
+    std::string comment;  // signed into the package's trusted comment
+    const char* edited;   // when set, the comment is replaced by this after signing
+    const char* refusal;  // none: the package installs
+    bool fetched;         // whether the package had to be downloaded to decide
+  } cases[] = {
+      {"right key and version", "0.2.0", kRelease020, nullptr, nullptr, true},
+      {"old package offered as new", "9.9.9", "orvane-ai-masaustu 0.1.0 linux-x86_64-bin", nullptr,
+       "imzalı sürüm (0.1.0) sunulan sürümle (9.9.9) uyuşmuyor", false},
+      {"another new version", "0.3.0", kRelease020, nullptr,
+       "imzalı sürüm (0.2.0) sunulan sürümle (0.3.0) uyuşmuyor", false},
+      {"old version", "0.1.0", "orvane-ai-masaustu 0.1.0 linux-x86_64-bin", nullptr,
+       "imzalı sürüm (0.1.0) çalışan sürümden (0.1.2) yeni değil", false},
+      {"running version", "0.1.2", "orvane-ai-masaustu 0.1.2 linux-x86_64-bin", nullptr,
+       "imzalı sürüm (0.1.2) çalışan sürümden (0.1.2) yeni değil", false},
+      {"another platform", "0.2.0", "orvane-ai-masaustu 0.2.0 darwin-aarch64-app", nullptr,
+       "paket bu sistem için imzalanmamış (darwin-aarch64-app)", false},
+      {"no version signed", "0.2.0", "", nullptr, "imzada sürüm bilgisi yok", false},
+      {"version edited after signing", "0.2.0", "orvane-ai-masaustu 0.1.0 linux-x86_64-bin",
+       "orvane-ai-masaustu 0.2.0 linux-x86_64-bin", "imzanın güvenilir açıklaması geçersiz", true},
+  };
+  for (const auto& c : cases) {
+    write_file(target_, "old program\n");
+    std::string signature = sign("vendor", c.comment);
+    ASSERT_FALSE(signature.empty()) << c.name;
+    if (c.edited != nullptr) {
+      std::size_t at = signature.find("\ntrusted comment: ") + 18;
+      signature.replace(at, signature.find('\n', at) - at, c.edited);
+    }
+    // Through the feed when it offers the version; a version the feed would not offer
+    // is handed to the install directly.
+    offer(c.offered, signature);
+    auto updater = make_updater(settings(endpoint()));
+    auto found = updater->check();
+    ASSERT_TRUE(found.has_value()) << c.name << ": " << found.error();
+    Update update = found->value_or(
+        Update{c.offered, "0.1.2", "", "", server_.base() + "/package.gz", base64(signature)});
+    std::size_t before = fetches();
+    auto installed = updater->download_and_install(update, {});
+    EXPECT_EQ(fetches() - before, c.fetched ? 1u : 0u) << c.name;
+    if (c.refusal == nullptr) {
+      ASSERT_TRUE(installed.has_value()) << c.name << ": " << installed.error();
+      EXPECT_EQ(read_file(target_), program_) << c.name;
+    } else {
+      ASSERT_FALSE(installed.has_value()) << c.name;
+      EXPECT_EQ(installed.error(), std::string("paket doğrulanamadı: ") + c.refusal) << c.name;
+      EXPECT_EQ(read_file(target_), "old program\n") << c.name;
+    }
+    EXPECT_TRUE(leftovers().empty()) << c.name;
+  }
 }
 
 TEST_F(UpdaterTest, FailedDownloadLeavesTheProgramInPlace) {
@@ -287,6 +380,96 @@ TEST_F(UpdaterTest, FailedDownloadLeavesTheProgramInPlace) {
   ASSERT_FALSE(installed.has_value());
   EXPECT_NE(installed.error().find("503"), std::string::npos) << installed.error();
   EXPECT_EQ(read_file(target_), "old program\n");
+}
+
+// Downloads that go wrong part-way, or grow past the updater's bounds, install nothing
+// and leave no temporary file behind.
+TEST_F(UpdaterTest, RefusesACutOrOversizedDownload) {
+  std::string package = read_file(dir_ / "package.gz");
+  struct Case {
+    const char* name;
+    Canned served;
+    std::size_t max_package;  // 0: the default bound
+    std::size_t max_program;  // 0: the default bound
+    std::string refusal;
+    bool started;   // whether the download was reported as started
+    bool finished;  // and as finished (only once the whole package has arrived)
+  } cases[] = {
+      {"cut off part-way", Canned{200, "application/gzip", package, false, package.size() / 2}, 0, 0,
+       "indirme yarıda kaldı: " + std::to_string(package.size()) + " bayttan " +
+           std::to_string(package.size() / 2) + " bayt alındı",
+       true, false},
+      {"announced length over the bound", Canned{200, "application/gzip", package}, package.size() - 1, 0,
+       "sunucunun yanıtı beklenenden büyük", false, false},
+      {"unannounced body over the bound", Canned{200, "application/gzip", package, true},
+       package.size() - 1, 0, "sunucunun yanıtı beklenenden büyük", true, false},
+      {"program unpacked over the bound", Canned{200, "application/gzip", package}, 0,
+       program_.size() - 1, "paketten çıkan program beklenenden büyük", true, true},
+  };
+  std::string signature = base64(sign("vendor"));
+  for (const auto& c : cases) {
+    server_.serve("/package.gz", c.served);
+    auto s = settings(endpoint());
+    if (c.max_package != 0) s.max_package_bytes = c.max_package;
+    if (c.max_program != 0) s.max_program_bytes = c.max_program;
+    Update update{"0.2.0", "0.1.2", "", "", server_.base() + "/package.gz", signature};
+    Recorded seen;
+    auto installed = make_updater(s)->download_and_install(update, seen.events());
+    ASSERT_FALSE(installed.has_value()) << c.name;
+    EXPECT_NE(installed.error().find(c.refusal), std::string::npos) << c.name << ": " << installed.error();
+    EXPECT_EQ(seen.started, c.started ? 1 : 0) << c.name;
+    EXPECT_EQ(seen.finished, c.finished ? 1 : 0) << c.name;
+    if (!c.finished) {
+      EXPECT_LT(seen.received(), package.size()) << c.name;
+    }
+    EXPECT_EQ(read_file(target_), "old program\n") << c.name;
+    EXPECT_TRUE(leftovers().empty()) << c.name;
+  }
+}
+
+// An executable this process cannot replace (a system package's; here in a directory
+// made immutable, which holds for root too) is refused before the package is fetched.
+TEST_F(UpdaterTest, RefusesAnExecutableItCannotReplace) {
+  fs::path install = target_.parent_path();
+  if (!LockedDirectory::lock(install)) {
+    LockedDirectory::unlock(install);
+    GTEST_SKIP() << "this file system cannot make a directory immutable";
+  }
+  offer("0.2.0", sign("vendor"));
+  auto updater = make_updater(settings(endpoint()));
+  auto found = updater->check();
+  std::expected<void, std::string> installed;
+  if (found && found->has_value()) installed = updater->download_and_install(**found, {});
+  LockedDirectory::unlock(install);
+  ASSERT_TRUE(found.has_value() && found->has_value());
+  ASSERT_FALSE(installed.has_value());
+  EXPECT_NE(installed.error().find("program güncellenemiyor: " + install.string()), std::string::npos)
+      << installed.error();
+  EXPECT_EQ(fetches(), 0u);
+  EXPECT_EQ(read_file(target_), "old program\n");
+  EXPECT_TRUE(leftovers().empty());
+}
+
+// A download in progress ends at once when the updater is cancelled; nothing is written,
+// and the cancelled updater starts nothing new.
+TEST_F(UpdaterTest, CancelEndsADownloadInProgress) {
+  Canned held{200, "application/gzip", read_file(dir_ / "package.gz")};
+  held.held = true;
+  server_.serve("/package.gz", held);
+  Update update{"0.2.0", "0.1.2", "", "", server_.base() + "/package.gz", base64(sign("vendor"))};
+  auto updater = make_updater(settings(endpoint()));
+  std::expected<void, std::string> installed;
+  std::thread download([&] { installed = updater->download_and_install(update, {}); });
+  server_.wait_for("/package.gz");
+  updater->cancel();
+  download.join();
+  ASSERT_FALSE(installed.has_value());
+  EXPECT_NE(installed.error().find("güncelleme durduruldu"), std::string::npos) << installed.error();
+  EXPECT_EQ(read_file(target_), "old program\n");
+  EXPECT_TRUE(leftovers().empty());
+  auto checked = updater->check();
+  ASSERT_FALSE(checked.has_value());
+  EXPECT_NE(checked.error().find("güncelleme durduruldu"), std::string::npos) << checked.error();
 }
 
 TEST_F(UpdaterTest, ASignedPackageThatIsNotGzipIsNotInstalled) {

@@ -13,6 +13,8 @@ namespace orvane::update_feed {
 
 namespace {
 
+constexpr std::string_view kProduct = "orvane-ai-masaustu";
+
 struct Version {
   unsigned long long major = 0, minor = 0, patch = 0;
   std::vector<std::string> pre;  // dot-separated pre-release identifiers
@@ -142,6 +144,33 @@ bool url_allowed(std::string_view url, std::string_view configured_endpoint) {
   return endpoint_scheme == "http" && endpoint_host == "127.0.0.1";
 }
 
+std::string platform_key(const UpdaterSettings& settings) {
+  return settings.target + "-" + settings.arch + "-" + settings.bundle_type;
+}
+
+std::expected<void, std::string> check_release_comment(std::string_view trusted_comment,
+                                                       const Update& update,
+                                                       const UpdaterSettings& settings) {
+  auto words = split(trusted_comment, ' ');
+  if (words.size() != 3 || words[0] != kProduct) {
+    return std::unexpected("imzada sürüm bilgisi yok");
+  }
+  const std::string& signed_version = words[1];
+  if (words[2] != platform_key(settings)) {
+    return std::unexpected("paket bu sistem için imzalanmamış (" + words[2] + ")");
+  }
+  if (signed_version != update.version) {
+    return std::unexpected("imzalı sürüm (" + signed_version + ") sunulan sürümle (" +
+                           update.version + ") uyuşmuyor");
+  }
+  auto order = compare_versions(signed_version, settings.current_version);
+  if (!order || *order <= 0) {
+    return std::unexpected("imzalı sürüm (" + signed_version + ") çalışan sürümden (" +
+                           settings.current_version + ") yeni değil");
+  }
+  return {};
+}
+
 std::expected<std::optional<Update>, std::string> read_answer(std::string_view body,
                                                               const UpdaterSettings& settings) {
   Json feed = Json::parse(body, nullptr, /*allow_exceptions=*/false);
@@ -161,7 +190,7 @@ std::expected<std::optional<Update>, std::string> read_answer(std::string_view b
 
   const Json* source = &feed;
   if (const Json* platforms = field(feed, "platforms")) {
-    std::string full = settings.target + "-" + settings.arch + "-" + settings.bundle_type;
+    std::string full = platform_key(settings);
     std::string plain = settings.target + "-" + settings.arch;
     const Json* entry = nullptr;
     if (platforms->is_object()) {

@@ -30,6 +30,19 @@ std::string expand_endpoint(const UpdaterSettings& settings);
 // only when the configured endpoint is itself such an address.
 bool url_allowed(std::string_view url, std::string_view configured_endpoint);
 
+// The platform key of this build's packages ("linux-x86_64-bin").
+std::string platform_key(const UpdaterSettings& settings);
+
+// Checks a package's trusted comment against the update it was offered as. Every release
+// is signed with the comment "orvane-ai-masaustu VERSION PLATFORM"; the signature binds
+// it to the package, so it, not the feed's `version`, says which version the package
+// really is. It must name this product, this platform and exactly the offered version,
+// and that version must be newer than the running one: an old, genuinely signed package
+// served as a new version (a rollback) is refused.
+std::expected<void, std::string> check_release_comment(std::string_view trusted_comment,
+                                                       const Update& update,
+                                                       const UpdaterSettings& settings);
+
 // Reads a successful answer's body. None when its version is not newer.
 std::expected<std::optional<Update>, std::string> read_answer(std::string_view body,
                                                               const UpdaterSettings& settings);

@@ -20,10 +20,10 @@ namespace {
 // Seconds a request may stay silent before it is given up.
 constexpr unsigned kRequestTimeoutSeconds = 30;
 constexpr std::size_t kChunkBytes = 64 * 1024;
-// Upper bounds that keep a hostile server from exhausting memory or disk.
+// The feed is a small JSON object; anything larger is not one.
 constexpr std::size_t kMaxFeedBytes = 1024 * 1024;
-constexpr std::size_t kMaxPackageBytes = 512 * 1024 * 1024;
-constexpr std::size_t kMaxProgramBytes = 1024 * 1024 * 1024;
+constexpr std::string_view kCancelled = "güncelleme durduruldu";
+constexpr std::string_view kTooLarge = "sunucunun yanıtı beklenenden büyük";
 
 template <class T>
 struct GObjectDeleter {
@@ -49,9 +49,23 @@ GPtr<SoupSession> new_session() {
 
 std::string errno_text(int code) { return g_strerror(code); }
 
-// Writes `data` to a new file in `target`'s directory and renames it over `target`.
+// Whether this process may put a new file in place of `target`: the rename needs a
+// directory it can write to. Asked before anything is downloaded, so that an install it
+// does not own (a system package's, or one made immutable) is refused at once.
+std::expected<void, std::string> replaceable(const std::filesystem::path& target) {
+  std::filesystem::path dir = target.parent_path();
+  if (access(dir.c_str(), W_OK | X_OK) != 0) {
+    return std::unexpected("program güncellenemiyor: " + dir.string() + " klasörüne yazılamıyor (" +
+                           errno_text(errno) + ")");
+  }
+  return {};
+}
+
+// Writes `data` to a new file in `target`'s directory and renames it over `target`. The
+// file never grows past `limit` bytes.
 std::expected<void, std::string> replace_file(const std::filesystem::path& target,
-                                              GInputStream* data) {
+                                              GInputStream* data, std::size_t limit,
+                                              GCancellable* cancellable) {
   std::filesystem::path dir = target.parent_path();
   std::string temp = (dir / ("." + target.filename().string() + ".update-XXXXXX")).string();
   int fd = mkstemp(temp.data());
@@ -66,14 +80,15 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& targe
   std::string buffer(kChunkBytes, '\0');
   while (true) {
     GError* raw = nullptr;
-    gssize n = g_input_stream_read(data, buffer.data(), buffer.size(), nullptr, &raw);
+    gssize n = g_input_stream_read(data, buffer.data(), buffer.size(), cancellable, &raw);
     if (n < 0) {
       ErrorPtr error(raw);
+      if (g_cancellable_is_cancelled(cancellable)) return abandon(std::string(kCancelled));
       return abandon("paket açılamadı: " + std::string(error->message));
     }
     if (n == 0) break;
     total += static_cast<std::size_t>(n);
-    if (total > kMaxProgramBytes) return abandon("paket beklenenden büyük");
+    if (total > limit) return abandon("paketten çıkan program beklenenden büyük");
     for (gssize written = 0; written < n;) {
       ssize_t w = write(fd, buffer.data() + written, static_cast<std::size_t>(n - written));
       if (w < 0) {
@@ -116,7 +131,8 @@ struct Response {
 };
 
 // Sends a GET and waits for the response's headers; the body is read from `stream`.
-std::expected<Response, std::string> get(const std::string& url, const char* accept) {
+std::expected<Response, std::string> get(const std::string& url, const char* accept,
+                                         GCancellable* cancellable) {
   Response response;
   response.session = new_session();
   response.message.reset(soup_message_new("GET", url.c_str()));
@@ -127,9 +143,10 @@ std::expected<Response, std::string> get(const std::string& url, const char* acc
   }
   GError* raw = nullptr;
   response.stream.reset(
-      soup_session_send(response.session.get(), response.message.get(), nullptr, &raw));
+      soup_session_send(response.session.get(), response.message.get(), cancellable, &raw));
   if (!response.stream) {
     ErrorPtr error(raw);
+    if (g_cancellable_is_cancelled(cancellable)) return std::unexpected(std::string(kCancelled));
     return std::unexpected(std::string(error->message));
   }
   return response;
@@ -137,7 +154,10 @@ std::expected<Response, std::string> get(const std::string& url, const char* acc
 
 class SoupUpdater final : public Updater {
  public:
-  explicit SoupUpdater(UpdaterSettings settings) : settings_(std::move(settings)) {}
+  explicit SoupUpdater(UpdaterSettings settings)
+      : settings_(std::move(settings)), cancellable_(g_cancellable_new()) {}
+
+  void cancel() override { g_cancellable_cancel(cancellable_.get()); }
 
   std::expected<std::optional<Update>, std::string> check() override {
     if (auto key = public_key(); !key) return std::unexpected(key.error());
@@ -145,7 +165,7 @@ class SoupUpdater final : public Updater {
     if (!update_feed::url_allowed(url, settings_.endpoint)) {
       return std::unexpected("güncelleme adresi HTTPS değil: " + url);
     }
-    auto response = get(url, "application/json");
+    auto response = get(url, "application/json", cancellable_.get());
     if (!response) return std::unexpected("güncelleme sunucusuna ulaşılamadı: " + response.error());
     unsigned status = soup_message_get_status(response->message.get());
     if (status == SOUP_STATUS_NO_CONTENT) return std::optional<Update>();
@@ -170,11 +190,18 @@ class SoupUpdater final : public Updater {
     if (auto signer = minisign::check_signer(*key, *signature); !signer) {
       return std::unexpected("paket doğrulanamadı: " + signer.error());
     }
+    // The comment is checked here to refuse early; `verify` below proves it genuine
+    // before anything is written.
+    if (auto release = update_feed::check_release_comment(signature->trusted_comment, update, settings_);
+        !release) {
+      return std::unexpected("paket doğrulanamadı: " + release.error());
+    }
     if (!update_feed::url_allowed(update.url, settings_.endpoint)) {
       return std::unexpected("paket adresi HTTPS değil: " + update.url);
     }
+    if (auto writable = replaceable(settings_.install_path); !writable) return writable;
 
-    auto response = get(update.url, nullptr);
+    auto response = get(update.url, nullptr, cancellable_.get());
     if (!response) return std::unexpected("paket indirilemedi: " + response.error());
     unsigned status = soup_message_get_status(response->message.get());
     if (status < 200 || status >= 300) {
@@ -185,11 +212,17 @@ class SoupUpdater final : public Updater {
     if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
       length = static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers));
     }
+    if (length && *length > settings_.max_package_bytes) return std::unexpected(std::string(kTooLarge));
     if (events.started) events.started(length);
 
     std::string package;
-    auto read = read_all(response->stream.get(), kMaxPackageBytes, package, &events);
+    auto read = read_all(response->stream.get(), settings_.max_package_bytes, package, &events);
     if (!read) return std::unexpected(read.error());
+    // A connection closed early ends the body without an error: only the count shows it.
+    if (length && package.size() != *length) {
+      return std::unexpected("indirme yarıda kaldı: " + std::to_string(*length) + " bayttan " +
+                             std::to_string(package.size()) + " bayt alındı");
+    }
     if (events.finished) events.finished();
 
     if (auto verified = minisign::verify(*key, *signature, package); !verified) {
@@ -206,20 +239,20 @@ class SoupUpdater final : public Updater {
     return minisign::parse_public_key(*file);
   }
 
-  static std::expected<void, std::string> read_all(GInputStream* stream, std::size_t limit,
-                                                   std::string& out, const DownloadEvents* events) {
+  // Reads the body into `out`, giving up past `limit` bytes.
+  std::expected<void, std::string> read_all(GInputStream* stream, std::size_t limit,
+                                            std::string& out, const DownloadEvents* events) const {
     std::string buffer(kChunkBytes, '\0');
     while (true) {
       GError* raw = nullptr;
-      gssize n = g_input_stream_read(stream, buffer.data(), buffer.size(), nullptr, &raw);
+      gssize n = g_input_stream_read(stream, buffer.data(), buffer.size(), cancellable_.get(), &raw);
       if (n < 0) {
         ErrorPtr error(raw);
+        if (g_cancellable_is_cancelled(cancellable_.get())) return std::unexpected(std::string(kCancelled));
         return std::unexpected("indirme yarıda kaldı: " + std::string(error->message));
       }
       if (n == 0) return {};
-      if (out.size() + static_cast<std::size_t>(n) > limit) {
-        return std::unexpected("sunucunun yanıtı beklenenden büyük");
-      }
+      if (out.size() + static_cast<std::size_t>(n) > limit) return std::unexpected(std::string(kTooLarge));
       out.append(buffer.data(), static_cast<std::size_t>(n));
       if (events != nullptr && events->progress) events->progress(static_cast<std::size_t>(n));
     }
@@ -231,10 +264,12 @@ class SoupUpdater final : public Updater {
                                                                   nullptr));
     GPtr<GZlibDecompressor> gunzip(g_zlib_decompressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP));
     GPtr<GInputStream> unpacked(g_converter_input_stream_new(memory.get(), G_CONVERTER(gunzip.get())));
-    return replace_file(settings_.install_path, unpacked.get());
+    return replace_file(settings_.install_path, unpacked.get(), settings_.max_program_bytes,
+                        cancellable_.get());
   }
 
   UpdaterSettings settings_;
+  GPtr<GCancellable> cancellable_;
 };
 
 }  // namespace
