@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <thread>
 
 #include "app/config/data_dir.h"
 #include "app/config/identity.h"
 #include "app/shell/page_scheme.h"
+#include "app/update/update_service.h"
 #include "commands/commands.h"
 #include "platform/linux/dialogs/dialogs.h"
 #include "platform/linux/secret/secret_service_store.h"
@@ -61,14 +61,6 @@ Reply page_reply(WebKitScriptMessageReply* reply) {
       webkit_script_message_reply_return_error_message(held->reply, text.c_str());
     }
   };
-}
-
-Json update_json(const Update& update) {
-  auto text_or_null = [](const std::string& s) { return s.empty() ? Json(nullptr) : Json(s); };
-  return Json{{"version", update.version},
-              {"currentVersion", update.current_version},
-              {"date", text_or_null(update.date)},
-              {"body", text_or_null(update.notes)}};
 }
 
 guint32 server_time(GtkWindow* window) {
@@ -121,6 +113,8 @@ int Shell::run() {
   // second launch only asks the running instance to come forward.
   char* bare_argv[] = {argv_[0].data(), nullptr};
   int status = g_application_run(G_APPLICATION(app_), 1, bare_argv);
+  // The updater's threads end with the loop, before the window and the state go.
+  if (updates_ != nullptr) updates_->stop();
   if (setup_failed_) return 1;
   return status;
 }
@@ -145,7 +139,9 @@ bool Shell::setup() {
   settings.public_key = std::string(kUpdatePublicKey);
   settings.current_version = std::string(config::kVersion);
   settings.install_path = executable_;
-  updater_ = make_updater(std::move(settings));
+  updates_ = std::make_unique<UpdateService>(
+      make_updater(std::move(settings)), on_loop,
+      [this](std::string_view name, const Json& payload) { emit(name, payload); });
 
   auto state = init_state([this] { return config::resolve_data_dir(options_.data_dir); });
   if (!state) {
@@ -448,41 +444,9 @@ gboolean Shell::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self
 
 // ---- updater and restart ----
 
-void Shell::updater_check(const Reply& reply) {
-  std::thread([this, updater = updater_, reply] {
-    auto found = updater->check();
-    on_loop([this, found = std::move(found), reply] {
-      if (!found) return reply(Answer::error(found.error()));
-      if (!found->has_value()) return reply(Answer::success(nullptr));
-      found_update_ = **found;
-      reply(Answer::success(update_json(**found)));
-    });
-  }).detach();
-}
+void Shell::updater_check(const Reply& reply) { updates_->check(reply); }
 
-void Shell::updater_install(const Reply& reply) {
-  if (!found_update_) return reply(Answer::error("kurulacak bir güncelleme bulunmadı"));
-  if (installing_) return reply(Answer::error("güncelleme zaten kuruluyor"));
-  installing_ = true;
-  std::thread([this, updater = updater_, update = *found_update_, reply] {
-    DownloadEvents events;
-    events.started = [this](std::optional<std::uint64_t> length) {
-      on_loop([this, length] {
-        emit("updater:started", {{"contentLength", length ? Json(*length) : Json(nullptr)}});
-      });
-    };
-    events.progress = [this](std::size_t chunk) {
-      on_loop([this, chunk] { emit("updater:progress", {{"chunkLength", chunk}}); });
-    };
-    events.finished = [this] { on_loop([this] { emit("updater:finished", Json::object()); }); };
-    auto installed = updater->download_and_install(update, events);
-    on_loop([this, installed, reply] {
-      installing_ = false;
-      if (!installed) return reply(Answer::error(installed.error()));
-      reply(Answer::success(nullptr));
-    });
-  }).detach();
-}
+void Shell::updater_install(const Reply& reply) { updates_->install(reply); }
 
 void Shell::restart(const Reply& reply) {
   // Give up the single-instance name first, so that the new process becomes the running

@@ -26,7 +26,7 @@
 #include "core/app_state.h"
 #include "core/dispatcher.h"
 #include "core/json.h"
-#include "platform/updater.h"
+#include "app/update/update_service.h"
 
 namespace orvane {
 class FileDialogs;
@@ -95,9 +95,7 @@ class Shell {
   std::unique_ptr<FileDialogs> dialogs_;
   std::unique_ptr<CommandServices> services_;
 
-  std::shared_ptr<Updater> updater_;
-  std::optional<Update> found_update_;
-  bool installing_ = false;
+  std::unique_ptr<UpdateService> updates_;
 
   bool setup_failed_ = false;
   bool trace_startup_ = false;
