@@ -18,7 +18,8 @@ namespace orvane {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Kullanım: orvane mask [--in DOSYA] [--dictionary DOSYA] [--rules tckn,vkn,...] [--json]\n";
+    "Kullanım: orvane mask [--in DOSYA] [--dictionary DOSYA] [--rules tckn,vkn,...] [--json]\n"
+    "                      [--detector current|seed]\n";
 
 // A failure of the command: the message for the error stream.
 struct CliError {
@@ -29,6 +30,7 @@ struct Options {
   std::optional<std::string> in_path;
   std::optional<std::string> dictionary_path;
   std::optional<std::string> rules;
+  std::optional<std::string> detector;
   bool json = false;
   bool help = false;
 };
@@ -56,9 +58,13 @@ CliResult<Options> parse_options(const std::vector<std::string>& args) {
     if (arg == "--in") target = &options.in_path;
     if (arg == "--dictionary") target = &options.dictionary_path;
     if (arg == "--rules") target = &options.rules;
+    if (arg == "--detector") target = &options.detector;
     if (target == nullptr) return error("bilinmeyen seçenek: " + arg);
     if (i + 1 >= args.size()) return error(arg + " bir değer bekliyor");
     *target = args[++i];
+  }
+  if (options.detector && *options.detector != "seed" && *options.detector != "current") {
+    return error("bilinmeyen algılayıcı: " + *options.detector + " (current ya da seed)");
   }
   if (options.json && (options.dictionary_path || options.rules)) {
     return error("--json ile --dictionary ve --rules kullanılamaz; sözlük ve kurallar isteğin içinde verilir");
@@ -240,8 +246,11 @@ int mask_cli(const std::vector<std::string>& args, std::istream& in, std::ostrea
   auto request = options->json ? parse_json_request(*input) : plain_request(*options, std::move(*input));
   if (!request) return fail_with(request.error());
 
+  // The first detector stays reachable, unchanged, for comparison.
+  const Detector detector =
+      options->detector == std::optional<std::string>("seed") ? Detector::Seed : Detector::Current;
   const MaskingEngine engine(std::move(request->dictionary), std::move(request->kinds),
-                             request->enabled);
+                             request->enabled, detector);
   MappingTable table;
   std::vector<Candidate> spans;
   const MaskOutcome outcome = engine.mask(request->text, table, spans);

@@ -88,15 +88,23 @@ std::uint32_t MappingTable::counter(EntityKind kind) const {
   return found == counters_.end() ? 0 : found->second;
 }
 
-MaskingEngine::MaskingEngine(std::vector<DictEntry> dictionary, KindSet enabled_kinds, bool enabled)
+MaskingEngine::MaskingEngine(std::vector<DictEntry> dictionary, KindSet enabled_kinds, bool enabled,
+                             Detector detector)
     : dictionary_(std::move(dictionary)),
       enabled_kinds_(std::move(enabled_kinds)),
       enabled_(enabled),
+      detector_(detector),
       matcher_(enabled ? dictionary_ : std::vector<DictEntry>{}) {}
 
-std::vector<Candidate> MaskingEngine::detect(std::string_view text) const {
+std::vector<Candidate> MaskingEngine::detect(std::string_view text, const MappingTable* table) const {
   if (!enabled_) return {};
-  return orvane::detect(text, matcher_, enabled_kinds_);
+  if (detector_ == Detector::Seed) return detect_seed(text, matcher_, enabled_kinds_);
+  std::vector<KnownValue> known;
+  if (table != nullptr) {
+    known.reserve(table->entries().size());
+    for (const MaskEntry& entry : table->entries()) known.push_back({entry.real, entry.kind});
+  }
+  return orvane::detect(text, matcher_, enabled_kinds_, known);
 }
 
 MaskOutcome MaskingEngine::mask(std::string_view text, MappingTable& table) const {
@@ -110,7 +118,7 @@ MaskOutcome MaskingEngine::mask(std::string_view text, MappingTable& table,
     spans.clear();
     return {std::string(text), {}, 0};
   }
-  spans = detect(text);
+  spans = detect(text, &table);
   return replace(text, spans, table);
 }
 

@@ -72,14 +72,17 @@ struct MaskOutcome {
 
 class MaskingEngine {
  public:
-  MaskingEngine(std::vector<DictEntry> dictionary, KindSet enabled_kinds, bool enabled);
+  MaskingEngine(std::vector<DictEntry> dictionary, KindSet enabled_kinds, bool enabled,
+                Detector detector = Detector::Current);
 
   const std::vector<DictEntry>& dictionary() const { return dictionary_; }
   const KindSet& enabled_kinds() const { return enabled_kinds_; }
   bool enabled() const { return enabled_; }
+  Detector detector() const { return detector_; }
 
-  // The final candidates for a text (empty when the master switch is off).
-  std::vector<Candidate> detect(std::string_view text) const;
+  // The final candidates for a text (empty when the master switch is off); `table` is
+  // the conversation's mapping table, whose values are found again wherever they reappear.
+  std::vector<Candidate> detect(std::string_view text, const MappingTable* table = nullptr) const;
 
   MaskOutcome mask(std::string_view text, MappingTable& table) const;
   // `mask` with the final candidates handed back too (the command-line masker shows them).
@@ -97,6 +100,7 @@ class MaskingEngine {
   std::vector<DictEntry> dictionary_;
   KindSet enabled_kinds_;
   bool enabled_;
+  Detector detector_;
   DictionaryMatcher matcher_;
 };
 

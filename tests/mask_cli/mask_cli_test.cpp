@@ -128,6 +128,7 @@ TEST(MaskCli, BadInputIsStatusTwoWithAMessage) {
       {{"--in"}, "a", "--in"},
       {{"--verbose"}, "a", "bilinmeyen seçenek"},
       {{"--json", "--rules", "tckn"}, "{}", "--json"},
+      {{"--detector", "eski"}, "a", "bilinmeyen algılayıcı: eski"},
   };
   for (const Case& c : cases) {
     const CliRun r = run(c.args, c.input);

@@ -27,7 +27,7 @@ inline KindSet all_kinds() { return KindSet(kAllEntityKinds.begin(), kAllEntityK
 inline std::vector<Hit> hits(std::string_view text, const std::vector<DictEntry>& dictionary = {},
                              const KindSet& enabled = all_kinds()) {
   std::vector<Hit> out;
-  for (const Candidate& c : detect(text, dictionary, enabled)) {
+  for (const Candidate& c : detect_seed(text, dictionary, enabled)) {
     out.push_back({std::string(text.substr(c.start, c.end - c.start)), c.kind, c.confidence});
   }
   return out;

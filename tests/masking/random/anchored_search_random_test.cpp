@@ -31,7 +31,7 @@ std::vector<std::pair<std::size_t, std::size_t>> plain(std::string_view pattern,
 
 std::vector<std::pair<std::size_t, std::size_t>> detected(std::string_view text, EntityKind kind) {
   std::vector<std::pair<std::size_t, std::size_t>> out;
-  for (const Candidate& c : detect(text, {}, {kind})) out.emplace_back(c.start, c.end);
+  for (const Candidate& c : detect_seed(text, {}, {kind})) out.emplace_back(c.start, c.end);
   return out;
 }
 

@@ -1,0 +1,39 @@
+// The user's dictionary prepared for searching: all entries' folded keys are found in one
+// pass over the folded text (an Aho–Corasick automaton), whatever the dictionary's size.
+// The hits come out exactly as searching each entry in turn with `FoldedText::find_all`
+// would give them: entries in dictionary order, each entry's spans by start.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "masking/candidate.h"
+#include "masking/folded.h"
+#include "masking/kinds.h"
+
+namespace orvane {
+
+struct DictEntry {
+  std::string value;
+  EntityKind kind = EntityKind::Kisi;
+  friend bool operator==(const DictEntry&, const DictEntry&) = default;
+};
+
+class DictionaryMatcher {
+ public:
+  explicit DictionaryMatcher(const std::vector<DictEntry>& dictionary);
+  ~DictionaryMatcher();
+  DictionaryMatcher(DictionaryMatcher&&) noexcept;
+  DictionaryMatcher& operator=(DictionaryMatcher&&) noexcept;
+
+  bool empty() const;
+  // Appends (span, 100, entry kind) for every accepted hit.
+  void find(const FoldedText& text, std::vector<Candidate>& out) const;
+
+ private:
+  struct Automaton;
+  std::unique_ptr<Automaton> automaton_;
+};
+
+}  // namespace orvane
