@@ -48,7 +48,7 @@ void respond(SoupServerMessage* msg, guint status, std::string_view content_type
 }
 
 void respond_json(SoupServerMessage* msg, guint status, const Json& value) {
-  respond(msg, status, kJsonType, dump_json(value));
+  respond(msg, status, kJsonType, wire_json(value));
 }
 
 void respond_text(SoupServerMessage* msg, guint status, std::string_view text) {
@@ -103,25 +103,6 @@ bool token_matches(std::optional<std::string_view> authorization, std::string_vi
   return CRYPTO_memcmp(given.data(), token.data(), token.size()) == 0;
 }
 
-std::optional<Json> parse_arguments(std::string_view body) {
-  bool blank = true;
-  for (char c : body) {
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
-      blank = false;
-      break;
-    }
-  }
-  if (blank) return Json::object();
-  // The parser refuses ill-formed UTF-8 inside strings as well as bad syntax.
-  Json parsed = Json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
-  return parsed;
-}
-
-std::string dump_json(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 // One call whose answer may come after the request handler has returned.
 struct PendingCall {
   SoupServerMessage* msg = nullptr;
@@ -147,12 +128,12 @@ struct PendingCall {
 };
 
 struct HttpBridge::Impl {
-  Dispatcher& dispatcher;
+  RequestPath& requests;
   std::string token;
   SoupServer* server = nullptr;
   std::uint16_t port = 0;
 
-  Impl(Dispatcher& d, std::string t) : dispatcher(d), token(std::move(t)) {}
+  Impl(RequestPath& r, std::string t) : requests(r), token(std::move(t)) {}
 
   // The checks that come before anything is read: Host, Origin, method, token and the
   // announced body size. True when the request has been answered.
@@ -204,6 +185,16 @@ struct HttpBridge::Impl {
     respond(msg, SOUP_STATUS_OK, asset->content_type, asset->body);
   }
 
+  static guint status_of(Response::Kind kind) {
+    switch (kind) {
+      case Response::Kind::ok: return SOUP_STATUS_OK;
+      case Response::Kind::refused: return SOUP_STATUS_UNPROCESSABLE_ENTITY;
+      case Response::Kind::unknown: return SOUP_STATUS_NOT_FOUND;
+      case Response::Kind::unreadable: return SOUP_STATUS_BAD_REQUEST;
+    }
+    return SOUP_STATUS_INTERNAL_SERVER_ERROR;
+  }
+
   void call(SoupServerMessage* msg, std::string_view name) {
     SoupMessageBody* body = soup_server_message_get_request_body(msg);
     GBytes* bytes = soup_message_body_flatten(body);
@@ -215,24 +206,16 @@ struct HttpBridge::Impl {
       respond_text(msg, SOUP_STATUS_REQUEST_ENTITY_TOO_LARGE, kTooLargeText);
       return;
     }
-    std::optional<Json> args = parse_arguments(std::string_view(data == nullptr ? "" : data, size));
+    std::string text(data == nullptr ? "" : data, size);
     g_bytes_unref(bytes);
 
-    if (!dispatcher.contains(name)) {
-      respond_text(msg, SOUP_STATUS_NOT_FOUND, unknown_command_text(name));
-      return;
-    }
-    if (!args) {
-      respond_text(msg, 422, kBadBodyText);
-      return;
-    }
-
     auto pending = std::make_shared<PendingCall>(msg);
-    dispatcher.dispatch(name, *args, [pending](Answer answer) {
+    requests.handle(name, std::move(text), [pending](Response response) {
       if (pending->answered) return;
       pending->answered = true;
       if (pending->finished) return;  // the client went away meanwhile
-      respond_json(pending->msg, answer.ok ? SOUP_STATUS_OK : 422, answer.value);
+      respond(pending->msg, status_of(response.kind), kJsonType, response.json);
+      wipe(response.json);
       if (pending->paused) soup_server_message_unpause(pending->msg);
     });
     if (!pending->answered) {
@@ -261,8 +244,8 @@ struct HttpBridge::Impl {
   }
 };
 
-HttpBridge::HttpBridge(Dispatcher& dispatcher, std::string token)
-    : impl_(std::make_unique<Impl>(dispatcher, std::move(token))) {}
+HttpBridge::HttpBridge(RequestPath& requests, std::string token)
+    : impl_(std::make_unique<Impl>(requests, std::move(token))) {}
 
 HttpBridge::~HttpBridge() {
   stop();

@@ -5,16 +5,15 @@
 //   POST /ipc/<command>   body: the JSON object of arguments (empty body: {})
 //                         header: Authorization: Bearer <token>
 //   200  the command's JSON result
-//   422  a JSON string: the error text (an AppError's text, or the argument-decoding text,
-//        or the text saying the body is not a JSON object)
+//   422  a JSON string: the error text (an AppError's text, or the argument-decoding text)
+//   400  a JSON string: the body is not a JSON object in UTF-8, or nests too deep
 //   404  unknown command (JSON string)      401  missing or wrong token
 //   403  a Host other than 127.0.0.1:PORT / localhost:PORT, or a foreign Origin
 //   405  a method other than POST on /ipc/  413  a body over kBodyLimit bytes
 //
-// The server listens on 127.0.0.1 only. Every call runs on the GLib main loop of the
-// thread that owns the bridge, one at a time, as in the window; an asynchronous command
-// keeps its HTTP request paused until it answers, and the loop serves other requests
-// meanwhile. Page files are answered with their content type and the page's content
+// The server listens on 127.0.0.1 only and carries bytes only: the request path (shared
+// with the window) reads, checks and runs the call. A call keeps its HTTP request paused
+// until it is answered, and the loop serves other requests meanwhile. Page files are answered with their content type and the page's content
 // security policy.
 #pragma once
 
@@ -26,8 +25,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/dispatcher.h"
 #include "core/json.h"
+#include "core/request.h"
 
 namespace orvane::bridge {
 
@@ -41,7 +40,6 @@ inline constexpr std::string_view kForeignHostText = "izin verilmeyen istek: Hos
 inline constexpr std::string_view kForeignOriginText = "izin verilmeyen istek: Origin bu sayfanın değil";
 inline constexpr std::string_view kMethodText = "komutlar yalnızca POST ile çağrılır";
 inline constexpr std::string_view kTooLargeText = "istek gövdesi çok büyük";
-inline constexpr std::string_view kBadBodyText = "istek gövdesi geçerli bir JSON nesnesi değil";
 inline constexpr std::string_view kNotFoundText = "sayfa dosyası bulunamadı";
 
 // A fresh one-time token: 32 random bytes from the system's secure source, base64url
@@ -55,15 +53,10 @@ bool host_allowed(std::string_view host, std::uint16_t port);
 bool origin_allowed(std::optional<std::string_view> origin, std::uint16_t port);
 // "Bearer <token>" with the right token, compared in constant time.
 bool token_matches(std::optional<std::string_view> authorization, std::string_view token);
-// The arguments object of a call body: {} for an empty body; none when the body is not
-// a JSON object in valid UTF-8.
-std::optional<Json> parse_arguments(std::string_view body);
-// The JSON text of an answer; text that is not valid UTF-8 is replaced by U+FFFD.
-std::string dump_json(const Json& value);
 
 class HttpBridge {
  public:
-  HttpBridge(Dispatcher& dispatcher, std::string token);
+  HttpBridge(RequestPath& requests, std::string token);
   ~HttpBridge();
   HttpBridge(const HttpBridge&) = delete;
   HttpBridge& operator=(const HttpBridge&) = delete;

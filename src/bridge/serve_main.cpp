@@ -23,7 +23,10 @@
 #include "commands/diagnostics.h"
 #include "core/app_state.h"
 #include "core/dispatcher.h"
+#include "core/request.h"
+#include "core/worker.h"
 #include "platform/linux/dialogs/dialogs.h"
+#include "platform/linux/loop/main_loop.h"
 #include "platform/linux/secret/secret_service_store.h"
 
 namespace orvane {
@@ -114,6 +117,8 @@ int run_serve(int argc, char** argv) {
   Dispatcher dispatcher;
   register_commands(dispatcher, services);
   dispatcher.set_state(state->get());
+  Worker worker;
+  RequestPath requests(dispatcher, loop::worker_then_loop(worker));
 
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   guint sigint = g_unix_signal_add(SIGINT, on_stop_signal, loop);
@@ -123,7 +128,7 @@ int run_serve(int argc, char** argv) {
 
   int status = 0;
   {
-    bridge::HttpBridge server(dispatcher, bridge::new_token());
+    bridge::HttpBridge server(requests, bridge::new_token());
     auto port = server.listen(options->port);
     if (!port) {
       print_error("dinlenemedi: " + port.error());
@@ -134,6 +139,8 @@ int run_serve(int argc, char** argv) {
       g_main_loop_run(loop);
       server.stop();
     }
+    // The command in hand finishes; calls still waiting are dropped with the server.
+    worker.stop();
   }
 
   g_source_remove(sigint);

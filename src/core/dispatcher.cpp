@@ -1,6 +1,8 @@
 #include "core/dispatcher.h"
 
+#include <cstdio>
 #include <exception>
+#include <new>
 #include <stdexcept>
 
 namespace orvane {
@@ -62,6 +64,32 @@ void Dispatcher::add(Command command) {
 
 bool Dispatcher::contains(std::string_view name) const { return table_.find(name) != table_.end(); }
 
+bool Dispatcher::is_sync(std::string_view name) const {
+  auto it = table_.find(name);
+  return it != table_.end() && it->second.bind_sync != nullptr;
+}
+
+namespace {
+
+// The answer to a fault that escaped a command. The JSON library's own messages are
+// English and name its internals: they go to the log, the user reads a Turkish text.
+Answer fault_answer() {
+  try {
+    throw;
+  } catch (const Json::exception& e) {
+    std::fprintf(stderr, "orvane: JSON hatası: %s\n", e.what());
+    return Answer::error(std::string(kWrongJsonTypeText));
+  } catch (const std::bad_alloc&) {
+    return Answer::error(internal_error_text(kOutOfMemoryText));
+  } catch (const std::exception& e) {
+    return Answer::error(internal_error_text(e.what()));
+  } catch (...) {
+    return Answer::error(internal_error_text("bilinmeyen"));
+  }
+}
+
+}  // namespace
+
 std::vector<std::string> Dispatcher::names() const {
   std::vector<std::string> out;
   for (const auto& [name, _] : table_) out.push_back(name);
@@ -91,10 +119,8 @@ bool Dispatcher::dispatch(std::string_view name, const Json& args, Reply reply) 
         Result<Json> result = run(*state_);
         answer = result ? Answer::success(std::move(*result)) : Answer::error(result.error());
       }
-    } catch (const std::exception& e) {
-      answer = Answer::error(internal_error_text(e.what()));
     } catch (...) {
-      answer = Answer::error(internal_error_text("bilinmeyen"));
+      answer = fault_answer();
     }
     reply(std::move(answer));
     return true;
@@ -108,10 +134,8 @@ bool Dispatcher::dispatch(std::string_view name, const Json& args, Reply reply) 
       return true;
     }
     run(*state_, [once](Answer answer) { once->answer(std::move(answer)); });
-  } catch (const std::exception& e) {
-    once->answer(Answer::error(internal_error_text(e.what())));
   } catch (...) {
-    once->answer(Answer::error(internal_error_text("bilinmeyen")));
+    once->answer(fault_answer());
   }
   return true;
 }

@@ -55,11 +55,16 @@ inline constexpr std::string_view kNoStateText = "uygulama durumu henüz hazır 
 inline constexpr std::string_view kUnansweredText = "komut yanıt vermeden sona erdi";
 std::string unknown_command_text(std::string_view name);
 std::string internal_error_text(std::string_view what);
+// A value of the wrong JSON type met while a structured argument was read.
+inline constexpr std::string_view kWrongJsonTypeText = "istekteki bir değer beklenen türde değil";
+inline constexpr std::string_view kOutOfMemoryText = "bellek yetmedi";
 
 class Dispatcher {
  public:
   void add(Command command);
   bool contains(std::string_view name) const;
+  // True for a known sync command (one that finishes before `dispatch` returns).
+  bool is_sync(std::string_view name) const;
   std::vector<std::string> names() const;
 
   // Registers the application state; commands before that are refused by the bridge.

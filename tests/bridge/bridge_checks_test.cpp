@@ -50,25 +50,5 @@ TEST(BridgeChecks, TokensAreFreshBase64Url) {
   EXPECT_EQ(seen.size(), 50u);
 }
 
-TEST(BridgeChecks, ArgumentBodies) {
-  EXPECT_EQ(parse_arguments(""), Json::object());
-  EXPECT_EQ(parse_arguments(" \r\n"), Json::object());
-  EXPECT_EQ(parse_arguments(R"({"title":"Dava","n":1})")->dump(), R"({"title":"Dava","n":1})");
-  const std::string bad[] = {
-      "[]", "\"x\"", "null", "1", "{", R"({"a":1}x)", "{\"a\":\"\xff\"}", "{\"a\":\"\xc3\"}",
-      "{\"a\":\"\xed\xa0\x80\"}",  // an encoded surrogate is not UTF-8
-      std::string("{\"a\":\"x\0\"}", 9),
-  };
-  for (const std::string& body : bad) EXPECT_FALSE(parse_arguments(body).has_value()) << body;
-  // Escaped text is fine, including escaped non-ASCII.
-  EXPECT_EQ((*parse_arguments(R"({"a":"\u0130stanbul"})"))["a"], "İstanbul");
-}
-
-TEST(BridgeChecks, AnswersStayValidJson) {
-  Json value = {{"path", std::string("/tmp/\xff.db")}};
-  std::string text = dump_json(value);
-  EXPECT_EQ(text, "{\"path\":\"/tmp/\xEF\xBF\xBD.db\"}");
-}
-
 }  // namespace
 }  // namespace orvane::bridge

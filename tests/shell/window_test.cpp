@@ -15,10 +15,13 @@
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using Json = nlohmann::json;
 
 struct Ran {
   int status = -1;
@@ -85,8 +88,11 @@ class WindowTest : public ::testing::Test {
     if (!dir_.empty()) fs::remove_all(dir_);
   }
 
-  // Starts the program in the background; its standard error goes to a file.
-  void start(bool without_session_bus = false) {
+  // Starts the program in the background; its standard error goes to a file. With a
+  // probe script, the window runs it in the page once loaded and logs its result.
+  void start(bool without_session_bus = false, const std::string& probe = "") {
+    fs::path probe_file = dir_ / "probe.js";
+    if (!probe.empty()) std::ofstream(probe_file) << probe;
     pid_ = fork();
     ASSERT_GE(pid_, 0);
     if (pid_ == 0) {
@@ -94,6 +100,7 @@ class WindowTest : public ::testing::Test {
       std::freopen(err.c_str(), "w", stderr);
       setenv("ORVANE_STARTUP_TRACE", "1", 1);
       if (without_session_bus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+      if (!probe.empty()) setenv("ORVANE_WINDOW_PROBE", probe_file.c_str(), 1);
       std::string data = (dir_ / "data").string();
       execl(kProgram.c_str(), kProgram.c_str(), "--data-dir", data.c_str(), static_cast<char*>(nullptr));
       _exit(127);
@@ -153,6 +160,94 @@ TEST_F(WindowTest, OneWindowShowsThePageAndASecondLaunchBringsItBack) {
   // Quitting ends the process cleanly.
   Ran quit = run("gapplication action com.orvane.masaustu quit");
   ASSERT_EQ(quit.status, 0) << quit.output;
+  EXPECT_EQ(wait_for_exit(), 0) << log();
+  EXPECT_TRUE(visible_windows().empty());
+}
+
+// Real calls through the page's script-message handler: malformed messages, an unknown
+// command, the window's own calls, a refused navigation and permission, a reply that
+// had invalid UTF-8, and keys typed while a 15 MB masking run is under way.
+const char* const kBridgeProbe = R"js(
+const ipc = window.webkit.messageHandlers.ipc;
+const call = async (message) => {
+  try { return { ok: await ipc.postMessage(message) }; }
+  catch (e) { return { err: String(e && e.message !== undefined ? e.message : e) }; }
+};
+const out = {};
+out.notAnObject = await call(42);
+out.noName = await call({ args: {} });
+out.argsNotAnObject = await call({ cmd: 'conversation_create', args: [1] });
+let deep = 'kisi';
+for (let i = 0; i < 100; i++) deep = [deep];
+out.tooDeep = await call({ cmd: 'dictionary_add', args: { value: 'Ali', kind: deep } });
+out.unknown = await call({ cmd: 'vault_destroy', args: {} });
+out.loneSurrogate = await call({ cmd: 'yok\uD800' });
+out.missingKey = await call({ cmd: 'conversation_create', args: {} });
+out.zoom = await call({ cmd: 'window:zoom' });
+out.unzoom = await call({ cmd: 'window:zoom' });
+out.drag = await call({ cmd: 'window:start_drag' });
+out.permission = await Notification.requestPermission();
+const page = location.href;
+location.href = 'https://example.invalid/';
+out.status = await call({ cmd: 'vault_status' });
+out.stayed = location.href === page;
+
+await call({ cmd: 'vault_create', args: { password: 'pencere parolası' } });
+const id = (await call({ cmd: 'conversation_create', args: { title: 'Büyük' } })).ok;
+const text = 'Müvekkil Ayşe Kaya, TCKN 10000000146, dilekçe ekte. '.repeat(300000);
+let keys = 0;
+let committing = false;
+document.addEventListener('keydown', () => { if (committing) keys++; }, true);
+committing = true;
+const commit = await call({ cmd: 'masking_commit', args: { request: { conversationId: id, text } } });
+committing = false;
+out.textBytes = new TextEncoder().encode(text).length;
+out.commitOk = commit.ok !== undefined && commit.ok.masked.includes('[KİŞİ_1]');
+out.commitErr = commit.err;
+out.keysDuringCommit = keys;
+setTimeout(() => ipc.postMessage({ cmd: 'window:close' }), 0);
+return out;
+)js";
+
+TEST_F(WindowTest, PageCallsGoThroughTheRequestPath) {
+  start(false, kBridgeProbe);
+  ASSERT_TRUE(eventually([&] { return log().find("orvane: probe started") != std::string::npos; })) << log();
+  ASSERT_TRUE(eventually([] { return visible_windows().size() == 1; }));
+  std::string window = visible_windows().front();
+  // Keys go to the window until the probe answers; those typed while the masking run
+  // is under way reach the page only if the window's loop is free.
+  const std::string type = "xdotool windowfocus " + window + " key --delay 20 a b c d e f g h 2>/dev/null";
+  auto result_at = [&] { return log().find("orvane: probe {"); };
+  for (int round = 0; round < 5000 && result_at() == std::string::npos; ++round) run(type);
+  std::string text = log();
+  auto at = text.find("orvane: probe {");
+  ASSERT_NE(at, std::string::npos) << text;
+  std::string line = text.substr(at + 14, text.find('\n', at) - at - 14);
+  Json out = Json::parse(line);
+
+  const std::string malformed = "istek gövdesi geçerli bir JSON nesnesi değil";
+  EXPECT_EQ(out["notAnObject"]["err"], "geçersiz istek: {cmd, args} nesnesi bekleniyordu") << line;
+  EXPECT_EQ(out["noName"]["err"], "geçersiz istek: komut adı yok");
+  EXPECT_EQ(out["argsNotAnObject"]["err"], malformed);
+  EXPECT_EQ(out["tooDeep"]["err"], "istek gövdesi çok derin iç içe geçmiş; en çok 64 düzey kabul edilir");
+  EXPECT_EQ(out["unknown"]["err"], "bilinmeyen komut: vault_destroy");
+  // A lone surrogate has no UTF-8 form: the answer still arrives, as well-formed text
+  // (the line parsed as JSON above). Bytes that are not UTF-8 in a core answer are
+  // replaced by the request path itself (tests/core/request_test.cpp).
+  EXPECT_TRUE(out["loneSurrogate"]["err"].get<std::string>().starts_with("bilinmeyen komut: yok")) << line;
+  EXPECT_EQ(out["missingKey"]["err"],
+            "`conversation_create` komutunun `title` argümanı geçersiz: zorunlu anahtar eksik");
+  for (const char* shell_call : {"zoom", "unzoom", "drag"}) {
+    EXPECT_TRUE(out[shell_call].contains("ok")) << shell_call << " " << line;
+  }
+  EXPECT_EQ(out["permission"], "denied");
+  EXPECT_EQ(out["stayed"], true);
+  EXPECT_EQ(out["status"]["ok"]["exists"], false);
+  EXPECT_GE(out["textBytes"].get<long>(), 15'000'000);
+  EXPECT_EQ(out["commitOk"], true) << line;
+  EXPECT_GT(out["keysDuringCommit"].get<int>(), 0) << "the window took no keys during the masking run";
+
+  // The probe's last call closed the window, which ends the program.
   EXPECT_EQ(wait_for_exit(), 0) << log();
   EXPECT_TRUE(visible_windows().empty());
 }

@@ -8,10 +8,16 @@
 // the setup step prepares the updater and the application state (the data directory)
 // before the window is made, so the page's first command finds the state in place.
 //
-// The page's calls come through the script message handler `ipc` with a reply. Besides
-// the command table, the shell answers its own requests: the window buttons and the
-// drag of title bars (`window:*`), the updater (`updater:*`) and the restart
-// (`process:restart`). Every call is answered exactly once.
+// The page's calls come through the script message handler `ipc` with a reply and go
+// down the request path shared with `orvane serve`; the shell carries bytes only. Its own
+// services register in the same command table: the window buttons and the drag of title
+// bars (`window:*`), the updater (`updater:*`) and the restart (`process:restart`).
+// Vault and masking commands run on the command worker, so the window keeps taking
+// input during long work; every call is answered exactly once, on the main loop.
+//
+// The definitions are split by concern: shell.cpp (application life), shell_window.cpp
+// (the window, the web view and its policies), shell_bridge.cpp (the page's messages and
+// events), shell_commands.cpp (the shell's own commands).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -26,6 +32,8 @@
 #include "core/app_state.h"
 #include "core/dispatcher.h"
 #include "core/json.h"
+#include "core/request.h"
+#include "core/worker.h"
 #include "app/update/update_service.h"
 
 namespace orvane {
@@ -59,12 +67,15 @@ class Shell {
 
   // The bridge.
   void on_message(JSCValue* message, WebKitScriptMessageReply* reply);
-  void route(const std::string& name, const Json& args, const Reply& reply);
-  bool window_request(const std::string& name, const Reply& reply);
   // Calls `window.__orvaneEvent(name, payload)` in the page.
   void emit(std::string_view name, const Json& payload);
+  // With ORVANE_WINDOW_PROBE naming a script file: runs it in the page once loaded and
+  // writes its JSON result to standard error. Used by the window tests.
+  void run_probe();
 
-  // Shell services.
+  // The shell's own commands, registered in the command table.
+  void register_shell_commands();
+  void window_command(const std::string& name, const Reply& reply);
   void updater_check(const Reply& reply);
   void updater_install(const Reply& reply);
   void restart(const Reply& reply);
@@ -90,6 +101,8 @@ class Shell {
   GdkEvent* last_press_ = nullptr;
 
   Dispatcher dispatcher_;
+  Worker worker_;
+  RequestPath requests_;
   std::unique_ptr<AppState> state_;
   std::shared_ptr<CredentialStore> credentials_;
   std::unique_ptr<FileDialogs> dialogs_;
@@ -99,6 +112,7 @@ class Shell {
 
   bool setup_failed_ = false;
   bool trace_startup_ = false;
+  bool probe_started_ = false;
 };
 
 }  // namespace orvane::shell
