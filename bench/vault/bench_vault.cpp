@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "vault/key.h"
+#include "vault/key_store.h"
 #include "vault/vault.h"
 
 namespace orvane {
@@ -24,12 +24,12 @@ namespace {
 // password only deletes an item, which this one does not have.
 class NoKeychain : public CredentialStore {
  public:
-  Outcome<void> set_secret(std::string_view, std::string_view, std::string_view) override { return {}; }
-  Outcome<SecretString> get_secret(std::string_view, std::string_view) override {
-    return std::unexpected(std::string(kNoEntryText));
+  Outcome<void> set_secret(const CredentialItem&, std::string_view) override { return {}; }
+  Outcome<SecretString> get_secret(const CredentialItem&) override {
+    return std::unexpected(CredentialError{CredentialError::Kind::NoEntry, ""});
   }
-  Outcome<void> delete_secret(std::string_view, std::string_view) override {
-    return std::unexpected(std::string(kNoEntryText));
+  Outcome<void> delete_secret(const CredentialItem&) override {
+    return std::unexpected(CredentialError{CredentialError::Kind::NoEntry, ""});
   }
 };
 

@@ -13,7 +13,7 @@
 #include "core/app_state.h"
 #include "core/args.h"
 #include "platform/credential_store.h"
-#include "vault/key.h"
+#include "vault/key_store.h"
 #include "vault/vault.h"
 
 namespace orvane::commands {
@@ -41,8 +41,6 @@ std::optional<SecretString> optional_secret_text(Args& args, std::string_view ke
 // The text with every byte that does not start a well-formed UTF-8 sequence replaced by
 // U+FFFD.
 std::string lossy_utf8(std::string_view text);
-// The number of characters (code points) of a UTF-8 text.
-std::size_t char_count(std::string_view text);
 
 // Runs `operation` on the open vault under the lock (VaultLocked when none is open) and
 // turns its value into JSON with `convert` (a result without a value becomes null).
@@ -67,6 +65,8 @@ Result<Json> on_vault(AppState& state, Operation&& operation, Convert convert = 
 }
 
 void register_lifecycle(Dispatcher& dispatcher, CommandServices& services);
+void register_vault_access(Dispatcher& dispatcher, CommandServices& services);
+void register_vault_password(Dispatcher& dispatcher, CommandServices& services);
 void register_data(Dispatcher& dispatcher);
 void register_vault_admin(Dispatcher& dispatcher, CommandServices& services);
 

@@ -1,6 +1,7 @@
 #include "app/config/identity.h"
 #include "commands/command_parts.h"
 #include "commands/commands.h"
+#include "commands/idle_lock.h"
 #include "masking/turkish.h"
 
 namespace orvane {
@@ -11,8 +12,12 @@ KeychainEntry default_keychain_entry() {
 
 void register_commands(Dispatcher& dispatcher, CommandServices& services) {
   commands::register_lifecycle(dispatcher, services);
+  commands::register_vault_access(dispatcher, services);
+  commands::register_vault_password(dispatcher, services);
   commands::register_data(dispatcher);
   commands::register_vault_admin(dispatcher, services);
+  auto idle = std::make_shared<commands::IdleLock>(services.clock);
+  dispatcher.set_before_command([idle](AppState& state) { idle->before_command(state); });
 }
 
 namespace commands {
@@ -53,12 +58,6 @@ std::string lossy_utf8(std::string_view text) {
     pos += c.length;
   }
   return out;
-}
-
-std::size_t char_count(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size(); ++count) pos += utf8::decode(text, pos).length;
-  return count;
 }
 
 }  // namespace commands

@@ -15,12 +15,14 @@
 // answer from their panel's callback on the event loop and never block it.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 #include "core/dispatcher.h"
 #include "platform/credential_store.h"
 #include "platform/file_dialogs.h"
-#include "vault/key.h"
+#include "vault/key_store.h"
 
 namespace orvane {
 
@@ -29,8 +31,10 @@ namespace orvane {
 struct CommandServices {
   std::shared_ptr<CredentialStore> credentials;
   FileDialogs& dialogs;
-  // The credential-store item of a keychain-mode vault key.
+  // The credential-store items of keychain-mode vault keys.
   KeychainEntry keychain;
+  // The time of the unlock back-off and of the idle lock; tests pass their own.
+  std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
 };
 
 // The program's keychain item (service and account from the program's identity).

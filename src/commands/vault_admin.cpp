@@ -1,4 +1,5 @@
-// Vault administration: auto-lock, the master password, backup and restore.
+// Vault administration: auto-lock, backup and restore (the master password is
+// vault_password.cpp).
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -17,46 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kMinPasswordChars = 8;
 constexpr std::string_view kBackupExtension = "orvanekasa";
 constexpr std::string_view kBackupFilterName = "Orvane kasa yedeği";
 
-
-// The current password must open this very vault.
-Status verify_current(const KeyStore& store, const Vault& vault,
-                      const std::optional<SecretString>& current) {
-  if (!current) return fail(AppError::other("mevcut parola gerekli"));
-  auto key = store.load_with_password(current->view());
-  if (!key) return fail(key.error());
-  if (!vault.key_matches(*key)) return fail(AppError::wrong_key());
-  return {};
-}
-
-Status set_password(const KeyStore& store, const Vault& vault,
-                    const std::optional<SecretString>& current, const SecretString& new_password) {
-  if (char_count(new_password.view()) < kMinPasswordChars) {
-    return fail(AppError::other("parola en az " + std::to_string(kMinPasswordChars) +
-                                " karakter olmalı"));
-  }
-  auto mode = store.mode();
-  if (!mode) return fail(mode.error());
-  if (*mode == StorageMode::Password) {
-    if (auto verified = verify_current(store, vault, current); !verified) return verified;
-  }
-  return store.store_with_password(vault.key(), new_password.view());
-}
-
-Status remove_password(const KeyStore& store, const Vault& vault, const SecretString& current) {
-  auto mode = store.mode();
-  if (!mode) return fail(mode.error());
-  if (*mode != StorageMode::Password) {
-    return fail(AppError::other("kasa zaten anahtar zinciri kipinde"));
-  }
-  auto key = store.load_with_password(current.view());
-  if (!key) return fail(key.error());
-  if (!vault.key_matches(*key)) return fail(AppError::wrong_key());
-  return store.store_in_keychain(vault.key());
-}
 
 // "Orvane-Kasa-YYYY-MM-DD.orvanekasa" for today's local date.
 std::string proposed_backup_name() {
@@ -149,21 +113,6 @@ void register_vault_admin(Dispatcher& d, CommandServices& services) {
     std::uint32_t minutes = a.u32("minutes");
     return [minutes](AppState& state) {
       return on_vault(state, [&](Vault& v) { return v.set_auto_lock_minutes(minutes); });
-    };
-  }));
-  d.add(Command::sync("vault_set_password", [s](Args& a) -> SyncRun {
-    std::optional<SecretString> current = optional_secret_text(a, "current");
-    SecretString new_password = secret_text(a, "newPassword");
-    return [s, current, new_password](AppState& state) {
-      return on_vault(state, [&](Vault& v) {
-        return set_password(key_store(state, *s), v, current, new_password);
-      });
-    };
-  }));
-  d.add(Command::sync("vault_remove_password", [s](Args& a) -> SyncRun {
-    SecretString current = secret_text(a, "current");
-    return [s, current](AppState& state) {
-      return on_vault(state, [&](Vault& v) { return remove_password(key_store(state, *s), v, current); });
     };
   }));
   d.add(Command::async("vault_backup", [s](Args&) -> AsyncRun {

@@ -106,6 +106,8 @@ bool Dispatcher::dispatch(std::string_view name, const Json& args, Reply reply) 
     return true;
   }
 
+  if (before_command_) before_command_(*state_);
+
   static const Json kNoArgs = Json::object();
   Args decoder(name, args.is_null() ? kNoArgs : args);
 

@@ -70,6 +70,8 @@ class Dispatcher {
   // Registers the application state; commands before that are refused by the bridge.
   void set_state(AppState* state) { state_ = state; }
   AppState* state() const { return state_; }
+  // Runs before every command that reaches the state (the core's idle lock).
+  void set_before_command(std::function<void(AppState&)> hook) { before_command_ = std::move(hook); }
 
   // False: the name is not in the table and nothing was called. True: `reply` is
   // called exactly once, now (sync) or later (async).
@@ -78,6 +80,7 @@ class Dispatcher {
  private:
   std::map<std::string, Command, std::less<>> table_;
   AppState* state_ = nullptr;
+  std::function<void(AppState&)> before_command_;
 };
 
 }  // namespace orvane

@@ -1,12 +1,12 @@
 // The operating system's credential store, seen from the core.
 //
-// One generic secret per (service, account) pair. The core uses it for the vault key of a
-// vault without a master password. Implementations live under platform/<os>/; tests may
-// substitute their own to inject faults the real store cannot produce on demand.
+// One generic secret per item (service, account and vault id). The core uses it for the
+// vault key of a vault without a master password. Implementations live under
+// platform/<os>/; tests may substitute their own to inject faults the real store cannot
+// produce on demand.
 //
 // Secrets cross this interface in SecretString, whose storage is overwritten with zeros
-// when released. Errors are the store's own message texts; a missing item reads as
-// kNoEntryText.
+// when released. Errors say what kind of failure it was, with the store's text beside.
 #pragma once
 
 #include <openssl/crypto.h>
@@ -92,27 +92,43 @@ class SecretString {
   Storage text_;
 };
 
-// The error text of a read when the store holds no item for the pair.
-inline constexpr std::string_view kNoEntryText = "No matching entry found in secure storage";
-// Prefixes of the store's error texts: the store could not be reached at all, or it was
-// reached and refused or failed the request.
-inline constexpr std::string_view kStoreUnreachablePrefix = "Couldn't access platform secure storage: ";
-inline constexpr std::string_view kStoreFailurePrefix = "Platform secure storage failure: ";
+// One item of the store: the program's service and account, and the vault it belongs
+// to. Every vault has its own item, so vaults in different data directories never
+// overwrite each other's key. An empty `vault` names the single item the first release
+// wrote, which carries no vault attribute (it is looked for only to move it to the
+// per-vault form).
+struct CredentialItem {
+  std::string service;
+  std::string account;
+  std::string vault;
+};
+
+// Why the store did not do what was asked. `detail` is the store's own text (English,
+// for the diagnostic log); users read the sentence the key store makes of `kind`.
+struct CredentialError {
+  enum class Kind {
+    NoEntry,      // the store holds no such item
+    Unreachable,  // no Secret Service on the session bus, or no session bus at all
+    Locked,       // the item's collection is locked and was not unlocked (prompt dismissed)
+    Failure,      // the store was reached and failed the request
+  };
+  Kind kind = Kind::Failure;
+  std::string detail;
+};
 
 class CredentialStore {
  public:
   template <class T>
-  using Outcome = std::expected<T, std::string>;
+  using Outcome = std::expected<T, CredentialError>;
 
   virtual ~CredentialStore() = default;
 
-  // Stores `secret` as the item of (service, account), replacing an earlier one.
-  virtual Outcome<void> set_secret(std::string_view service, std::string_view account,
-                                   std::string_view secret) = 0;
-  // Reads the secret of (service, account); kNoEntryText when there is none.
-  virtual Outcome<SecretString> get_secret(std::string_view service, std::string_view account) = 0;
-  // Deletes the item of (service, account); kNoEntryText when there was none.
-  virtual Outcome<void> delete_secret(std::string_view service, std::string_view account) = 0;
+  // Stores `secret` as the item, replacing an earlier one with the same attributes.
+  virtual Outcome<void> set_secret(const CredentialItem& item, std::string_view secret) = 0;
+  // Reads the item's secret; NoEntry when there is none.
+  virtual Outcome<SecretString> get_secret(const CredentialItem& item) = 0;
+  // Deletes the item; NoEntry when there was none.
+  virtual Outcome<void> delete_secret(const CredentialItem& item) = 0;
 };
 
 }  // namespace orvane

@@ -29,8 +29,12 @@ std::string join_words(const Json& words) {
   return phrase;
 }
 
-std::string keychain_hex() {
-  auto secret = SecretServiceStore().get_secret("com.orvane.kasa", "vault-key");
+// The keychain item of the vault in `data_dir` (its id is in the key file).
+std::string keychain_hex(const fs::path& data_dir) {
+  std::ifstream in(data_dir / "vault.key.json");
+  const Json record = Json::parse(in, nullptr, false);
+  if (!record.is_object() || !record.contains("vault")) return {};
+  auto secret = SecretServiceStore().get_secret({"com.orvane.kasa", "vault-key", record["vault"].get<std::string>()});
   return secret ? std::string(secret->view()) : std::string();
 }
 
@@ -110,7 +114,7 @@ TEST(HttpSession, AWholeSessionThenRestoreElsewhere) {
   }
 
   // An independent client opens the backup with the vault key.
-  const std::string hex = keychain_hex();
+  const std::string hex = keychain_hex(root / "one");
   ASSERT_EQ(hex.size(), 64u);
   std::string out = sqlcipher(backup, hex, "SELECT title FROM conversations; PRAGMA user_version;");
   EXPECT_NE(out.find("Boşanma davası"), std::string::npos) << out;

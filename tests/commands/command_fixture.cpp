@@ -4,33 +4,32 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "commands/diagnostics.h"
 #include "platform/linux/secret/secret_service_store.h"
+#include "vault/key_store.h"
 
 namespace orvane::testing_support {
 
 namespace fs = std::filesystem;
 
-CredentialStore::Outcome<void> FaultyStore::set_secret(std::string_view service,
-                                                       std::string_view account,
-                                                       std::string_view secret) {
-  if (fail_writes) {
-    return std::unexpected(std::string(kStoreFailurePrefix) + "yazma reddedildi (test)");
-  }
-  return real_->set_secret(service, account, secret);
+CredentialStore::Outcome<void> FaultyStore::set_secret(const CredentialItem& item, std::string_view secret) {
+  if (fail_writes) return std::unexpected(CredentialError{*fail_writes, "write refused (test)"});
+  return real_->set_secret(item, secret);
 }
 
-CredentialStore::Outcome<SecretString> FaultyStore::get_secret(std::string_view service,
-                                                               std::string_view account) {
-  return real_->get_secret(service, account);
+CredentialStore::Outcome<SecretString> FaultyStore::get_secret(const CredentialItem& item) {
+  if (fail_reads) return std::unexpected(CredentialError{*fail_reads, "read refused (test)"});
+  return real_->get_secret(item);
 }
 
-CredentialStore::Outcome<void> FaultyStore::delete_secret(std::string_view service,
-                                                          std::string_view account) {
-  return real_->delete_secret(service, account);
+CredentialStore::Outcome<void> FaultyStore::delete_secret(const CredentialItem& item) {
+  if (fail_deletes) return std::unexpected(CredentialError{*fail_deletes, "delete refused (test)"});
+  if (deletes_do_nothing) return {};
+  return real_->delete_secret(item);
 }
 
 void CommandTest::SetUp() {
@@ -50,6 +49,7 @@ void CommandTest::SetUp() {
   asked = std::make_unique<RecordingDialogs>(*panels);
   services = std::make_unique<CommandServices>(CommandServices{
       store, *asked, KeychainEntry{"com.orvane.kasa.test-" + unique, "vault-key"}});
+  services->clock = [this] { return now; };
   state = std::make_unique<AppState>(data_dir);
   register_commands(dispatcher, *services);
   dispatcher.set_state(state.get());
@@ -109,14 +109,58 @@ std::string CommandTest::new_conversation(const std::string& title) {
   return ok("conversation_create", {{"title", title}}).get<std::string>();
 }
 
+std::vector<Answer> CommandTest::run_elsewhere(const fs::path& dir,
+                                               const std::vector<std::pair<std::string, Json>>& calls) {
+  fs::create_directories(dir);
+  AppState other_state(dir);
+  Dispatcher other_dispatcher;
+  register_commands(other_dispatcher, *services);
+  other_dispatcher.set_state(&other_state);
+  std::vector<Answer> answers;
+  for (const auto& [name, args] : calls) {
+    std::optional<Answer> answer;
+    other_dispatcher.dispatch(name, args, [&](Answer a) { answer = std::move(a); });
+    while (!answer) g_main_context_iteration(nullptr, TRUE);
+    answers.push_back(std::move(*answer));
+  }
+  auto guard = other_state.lock(kLockPoisoned);
+  guard.take();
+  return answers;
+}
+
+namespace {
+std::string vault_id_of(const fs::path& key_file) {
+  auto record = parse_key_record(read_file(key_file));
+  return record && record->vault ? *record->vault : std::string();
+}
+}  // namespace
+
 std::optional<std::string> CommandTest::keychain_hex() {
-  auto secret = real_store->get_secret(services->keychain.service, services->keychain.account);
+  if (!fs::exists(key_path())) return std::nullopt;
+  auto secret = real_store->get_secret({services->keychain.service, services->keychain.account, vault_id_of(key_path())});
   if (!secret) return std::nullopt;
   return std::string(secret->view());
 }
 
 void CommandTest::delete_keychain_item() {
-  (void)real_store->delete_secret(services->keychain.service, services->keychain.account);
+  const std::string command = "secret-tool clear service '" + services->keychain.service + "' account '" +
+                              services->keychain.account + "' 2>/dev/null";
+  (void)std::system(command.c_str());
+}
+
+std::vector<std::string> CommandTest::keychain_items() {
+  const std::string command = "secret-tool search --all service '" + services->keychain.service + "' account '" +
+                              services->keychain.account + "' 2>/dev/null";
+  std::vector<std::string> secrets;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+      std::string text(line);
+      if (text.starts_with("secret = ")) secrets.push_back(text.substr(9, text.find_last_not_of('\n') - 8));
+    }
+    ::pclose(pipe);
+  }
+  return secrets;
 }
 
 std::string read_file(const fs::path& path) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -24,12 +25,16 @@ namespace orvane::testing_support {
 class FaultyStore final : public CredentialStore {
  public:
   explicit FaultyStore(std::shared_ptr<CredentialStore> real) : real_(std::move(real)) {}
-  bool fail_writes = false;
+  // A failure of this kind for every write, read or delete (none: pass on to the real
+  // store). `deletes_do_nothing` makes deletes report success and keep the item.
+  std::optional<CredentialError::Kind> fail_writes;
+  std::optional<CredentialError::Kind> fail_reads;
+  std::optional<CredentialError::Kind> fail_deletes;
+  bool deletes_do_nothing = false;
 
-  Outcome<void> set_secret(std::string_view service, std::string_view account,
-                           std::string_view secret) override;
-  Outcome<SecretString> get_secret(std::string_view service, std::string_view account) override;
-  Outcome<void> delete_secret(std::string_view service, std::string_view account) override;
+  Outcome<void> set_secret(const CredentialItem& item, std::string_view secret) override;
+  Outcome<SecretString> get_secret(const CredentialItem& item) override;
+  Outcome<void> delete_secret(const CredentialItem& item) override;
 
  private:
   std::shared_ptr<CredentialStore> real_;
@@ -79,9 +84,17 @@ class CommandTest : public ::testing::Test {
 
   std::filesystem::path db_path() const { return data_dir / "vault.db"; }
   std::filesystem::path key_path() const { return data_dir / "vault.key.json"; }
-  // The keychain item of this test's vault, if any.
+  // Runs commands on a second data directory with the same services, in order; its
+  // vault is closed afterwards.
+  std::vector<Answer> run_elsewhere(const std::filesystem::path& dir,
+                                    const std::vector<std::pair<std::string, Json>>& calls);
+  // The keychain item of this test's vault (the id in its key file), if any.
   std::optional<std::string> keychain_hex();
   void delete_keychain_item();
+  // Every item of this test's service and account, whatever its vault id.
+  std::vector<std::string> keychain_items();
+  // Moves the time of the back-off and the idle lock on.
+  void advance(std::chrono::steady_clock::duration by) { now += by; }
 
   std::filesystem::path root;
   std::filesystem::path data_dir;
@@ -94,6 +107,7 @@ class CommandTest : public ::testing::Test {
   std::unique_ptr<AppState> state;
   Dispatcher dispatcher;
   std::vector<std::string> warnings;
+  std::chrono::steady_clock::time_point now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
 };
 
 std::string read_file(const std::filesystem::path& path);

@@ -22,7 +22,9 @@ TEST_F(Lifecycle, FreshDirectoryHasNoVault) {
   EXPECT_EQ(status.dump(), Json({{"exists", false},
                                  {"unlocked", false},
                                  {"mode", nullptr},
-                                 {"path", db_path().string()}})
+                                 {"path", db_path().string()},
+                                 {"keyFileError", nullptr},
+                                 {"unlockWaitSeconds", 0}})
                                .dump());
 }
 
@@ -54,7 +56,7 @@ TEST_F(Lifecycle, StorageModeFollowsThePassword) {
       {Json::object(), "keychain"},
       {{{"password", nullptr}}, "keychain"},
       {{{"password", ""}}, "keychain"},
-      {{{"password", "x"}}, "password"},
+      {{{"password", "sekiz-kr"}}, "password"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.dump());
@@ -68,9 +70,9 @@ TEST_F(Lifecycle, StorageModeFollowsThePassword) {
 }
 
 TEST_F(Lifecycle, FailedKeychainWriteLeavesNothingBehind) {
-  store->fail_writes = true;
+  store->fail_writes = CredentialError::Kind::Failure;
   std::string text = err("vault_create");
-  EXPECT_TRUE(text.starts_with("Anahtar zinciri hatası: ")) << text;
+  EXPECT_EQ(text, "Anahtar zinciri hatası: anahtar deposu isteği yerine getiremedi. Biraz sonra yeniden deneyin.");
   EXPECT_FALSE(fs::exists(db_path()));
   EXPECT_FALSE(fs::exists(key_path()));
   EXPECT_FALSE(keychain_hex().has_value());
@@ -79,7 +81,7 @@ TEST_F(Lifecycle, FailedKeychainWriteLeavesNothingBehind) {
   EXPECT_EQ(status["unlocked"], false);
   EXPECT_EQ(status["mode"], nullptr);
   // Once the store works again, creating succeeds.
-  store->fail_writes = false;
+  store->fail_writes.reset();
   create_vault();
 }
 
@@ -161,9 +163,11 @@ TEST_F(Lifecycle, UnlockWithoutDatabase) {
 TEST_F(Lifecycle, RecoveryPhraseAsTyped) {
   std::string phrase = create_vault();
   ok("vault_lock");
-  std::string text = err("vault_unlock_with_recovery_phrase", {{"phrase", upper(phrase)}});
-  EXPECT_TRUE(text.starts_with("Kurtarma ifadesi geçersiz: ")) << text;
+  std::string text = err("vault_unlock_with_recovery_phrase", {{"phrase", "yanlış " + phrase}});
+  EXPECT_EQ(text, "Kurtarma ifadesi geçersiz: 1. kelime kurtarma ifadesi kelime listesinde yok. Yazımını kontrol edin.");
   EXPECT_EQ(ok("vault_status")["unlocked"], false);
+  EXPECT_EQ(ok("vault_unlock_with_recovery_phrase", {{"phrase", upper(phrase)}}), nullptr);
+  ok("vault_lock");
 
   std::string spaced = "  ";
   for (char c : phrase) spaced += c == ' ' ? std::string(" \n\t  ") : std::string(1, c);
@@ -202,7 +206,8 @@ TEST_F(Lifecycle, PhraseRepairsAReplacedKeychainItem) {
   std::string phrase = create_vault();
   const std::string hex = keychain_hex().value();
   ok("vault_lock");
-  ASSERT_TRUE(real_store->set_secret(services->keychain.service, services->keychain.account,
+  const std::string id = Json::parse(read_file(key_path()))["vault"].get<std::string>();
+  ASSERT_TRUE(real_store->set_secret({services->keychain.service, services->keychain.account, id},
                                      std::string(64, 'a')));
   EXPECT_EQ(err("vault_unlock"), kWrongKeyText);
   ok("vault_unlock_with_recovery_phrase", {{"phrase", phrase}});
@@ -235,8 +240,14 @@ TEST_F(Lifecycle, FailedRepairStillUnlocksAndWarns) {
   std::string phrase = create_vault();
   ok("vault_lock");
   delete_keychain_item();
-  store->fail_writes = true;
-  EXPECT_EQ(ok("vault_unlock_with_recovery_phrase", {{"phrase", phrase}}), nullptr);
+  store->fail_writes = CredentialError::Kind::Locked;
+  // The vault opens, and the answer tells why the next start will ask for the phrase.
+  Json answer = ok("vault_unlock_with_recovery_phrase", {{"phrase", phrase}});
+  EXPECT_EQ(answer["keychainWarning"],
+            "Kasa açıldı, ama anahtarı bu cihazın anahtar zincirine yazılamadı: Anahtar zinciri hatası: anahtarlık "
+            "kilitli ve kilidi açılmadı. Anahtarlığın kilidini açıp yeniden deneyin. Bu yüzden bir sonraki açılışta "
+            "kurtarma ifadesi yeniden istenecek. Anahtarlık çalıştığında kasayı kilitleyip kurtarma ifadesiyle yeniden "
+            "açın ya da Ayarlar'dan bir ana parola belirleyin.");
   EXPECT_EQ(ok("vault_status")["unlocked"], true);
   EXPECT_FALSE(keychain_hex().has_value());
   ASSERT_EQ(warnings.size(), 1u);
@@ -244,12 +255,26 @@ TEST_F(Lifecycle, FailedRepairStillUnlocksAndWarns) {
       << warnings[0];
 }
 
-TEST_F(Lifecycle, DamagedKeyFileIsReportedByStatus) {
-  create_vault();
-  write_file(key_path(), "{ bozuk");
-  Answer status = call("vault_status");
-  EXPECT_FALSE(status.ok);
+// A damaged key file does not stop the page: the status explains it in Turkish with the
+// ways out, and the recovery phrase opens the vault and writes a new key file.
+TEST_F(Lifecycle, DamagedKeyFileIsExplainedAndThePhraseRepairsIt) {
+  std::string phrase = create_vault({{"password", "eski parola 1"}});
   ok("vault_lock");
+  write_file(key_path(), "{ bozuk");
+  Json status = ok("vault_status");
+  EXPECT_EQ(status["mode"], nullptr);
+  EXPECT_EQ(status["keyFileError"],
+            "Kasa anahtar dosyası (vault.key.json) bozuk. Kasayı 12 kelimelik kurtarma ifadenizle açabilirsiniz; "
+            "açıldığında anahtar dosyası yeniden yazılır. Kurtarma ifadeniz yanınızda değilse, anahtar dosyasının "
+            "bir yedeğini veri klasörüne geri koyup uygulamayı yeniden başlatın.");
+  EXPECT_EQ(err("vault_unlock_with_password", {{"password", "eski parola 1"}}),
+            "Kasa anahtar dosyası (vault.key.json) bozuk.");
+  EXPECT_EQ(ok("vault_unlock_with_recovery_phrase", {{"phrase", phrase}}), nullptr);
+  status = ok("vault_status");
+  EXPECT_EQ(status["mode"], "keychain");
+  EXPECT_EQ(status["keyFileError"], nullptr);
+  ok("vault_lock");
+  EXPECT_EQ(ok("vault_unlock"), nullptr);
 }
 
 TEST_F(Lifecycle, ArgumentErrorsNameTheKeyAndTheCommand) {

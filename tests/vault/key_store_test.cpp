@@ -1,13 +1,15 @@
-// The key store: keychain mode against the real Secret Service, password mode with the
-// key file, and the faults only a substitute store can produce.
+// The key store: keychain mode against the real Secret Service (one item per vault, the
+// first release's single item moved on), password mode with the key file, and the faults
+// only a substitute store can produce.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <map>
+#include <functional>
 #include <regex>
 
 #include "platform/linux/secret/secret_service_store.h"
-#include "vault/key.h"
+#include "vault/key_store.h"
 #include "vault_test_support.h"
 
 namespace orvane {
@@ -38,6 +40,19 @@ class KeychainTest : public ::testing::Test {
   std::string lookup_item() {
     return run_command("secret-tool lookup service " + shell_quote(service_) + " account vault-key").output;
   }
+  // How many items the service has, and how many of them carry a vault id.
+  std::pair<int, int> count_items() {
+    const std::string out =
+        run_command("secret-tool search --all service " + shell_quote(service_) + " account vault-key 2>&1").output;
+    int items = 0;
+    int with_id = 0;
+    for (std::size_t at = 0; (at = out.find("secret = ", at)) != std::string::npos; ++at) ++items;
+    for (std::size_t at = 0; (at = out.find("attribute.vault = ", at)) != std::string::npos; ++at) ++with_id;
+    return {items, with_id};
+  }
+  KeyStore store_in(const std::string& dir) {
+    return KeyStore(dir_ / dir / "vault.key.json", make_secret_service_store(), KeychainEntry{service_, "vault-key"});
+  }
 
   TempDir dir_;
   std::string service_;
@@ -47,7 +62,9 @@ class KeychainTest : public ::testing::Test {
 TEST_F(KeychainTest, StoresReadsBackAndWritesTheKeychainFile) {
   const VaultKey key = key_of_byte(0xA0);
   ASSERT_TRUE(store_.store_in_keychain(key).has_value());
-  EXPECT_EQ(read_file(store_.key_file()), "{\n  \"mode\": \"keychain\"\n}");
+  const std::string file = read_file(store_.key_file());
+  EXPECT_TRUE(std::regex_match(file, std::regex("\\{\n  \"mode\": \"keychain\",\n  \"vault\": \"[0-9a-f]{32}\"\n\\}")))
+      << file;
   EXPECT_EQ(lookup_item(), hex_of(key));  // 64 lowercase hex digits, as text
   auto mode = store_.mode();
   ASSERT_TRUE(mode.has_value());
@@ -59,6 +76,52 @@ TEST_F(KeychainTest, StoresReadsBackAndWritesTheKeychainFile) {
   const VaultKey other = key_of_byte(0x10);
   ASSERT_TRUE(store_.store_in_keychain(other).has_value());
   EXPECT_EQ(hex_of(*store_.load_from_keychain()), hex_of(other));
+  EXPECT_EQ(read_file(store_.key_file()), file);  // the same vault id
+  EXPECT_EQ(count_items(), std::make_pair(1, 1));
+}
+
+// Two data directories, two vaults: each has its own item, and clearing one (as a
+// restore does) leaves the other.
+TEST_F(KeychainTest, EveryVaultHasItsOwnItem) {
+  KeyStore a = store_in("a");
+  KeyStore b = store_in("b");
+  ASSERT_TRUE(a.store_in_keychain(key_of_byte(0xAA)).has_value());
+  ASSERT_TRUE(b.store_in_keychain(key_of_byte(0xBB)).has_value());
+  EXPECT_EQ(count_items(), std::make_pair(2, 2));
+  EXPECT_EQ(hex_of(*a.load_from_keychain()), hex_of(key_of_byte(0xAA)));
+  EXPECT_EQ(hex_of(*b.load_from_keychain()), hex_of(key_of_byte(0xBB)));
+  ASSERT_TRUE(b.clear().has_value());
+  EXPECT_EQ(hex_of(*a.load_from_keychain()), hex_of(key_of_byte(0xAA)));
+  EXPECT_EQ(count_items(), std::make_pair(1, 1));
+}
+
+// A vault of the first release: a key file without an id and the single item without
+// a vault attribute. It still opens, and moving it leaves only its own item.
+TEST_F(KeychainTest, FirstReleaseItemStillOpensAndIsMoved) {
+  const VaultKey key = key_of_byte(0x42);
+  put_item(hex_of(key));
+  std::filesystem::create_directories(store_.key_file().parent_path());
+  write_file(store_.key_file(), "{\n  \"mode\": \"keychain\"\n}");
+  auto loaded = store_.load_from_keychain();
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().display();
+  EXPECT_EQ(hex_of(*loaded), hex_of(key));
+  auto moved = store_.migrate_legacy_item(key);
+  ASSERT_TRUE(moved.has_value()) << moved.error().display();
+  EXPECT_TRUE(*moved);
+  EXPECT_TRUE((*store_.read_record())->vault.has_value());
+  EXPECT_EQ(count_items(), std::make_pair(1, 1));
+  EXPECT_EQ(hex_of(*store_.load_from_keychain()), hex_of(key));
+  EXPECT_FALSE(*store_.migrate_legacy_item(key));  // nothing left to move
+}
+
+// The first release's single item may hold another directory's vault: storing this
+// vault's key never deletes it.
+TEST_F(KeychainTest, AnotherVaultsFirstReleaseItemIsLeftAlone) {
+  put_item(hex_of(key_of_byte(0x01)));
+  ASSERT_TRUE(store_.store_in_keychain(key_of_byte(0x02)).has_value());
+  ASSERT_TRUE(store_.store_with_password(key_of_byte(0x02), "parola-1234").has_value());
+  EXPECT_EQ(count_items(), std::make_pair(1, 0));
+  EXPECT_EQ(lookup_item(), hex_of(key_of_byte(0x01)));
 }
 
 TEST_F(KeychainTest, ItemDeletedBehindTheProgramsBack) {
@@ -66,8 +129,9 @@ TEST_F(KeychainTest, ItemDeletedBehindTheProgramsBack) {
   ASSERT_EQ(run_command("secret-tool clear service " + shell_quote(service_) + " account vault-key").status, 0);
   auto loaded = store_.load_from_keychain();
   ASSERT_FALSE(loaded.has_value());
-  EXPECT_EQ(loaded.error(), AppError::keychain("No matching entry found in secure storage"));
-  EXPECT_EQ(loaded.error().display(), "Anahtar zinciri hatası: No matching entry found in secure storage");
+  EXPECT_EQ(loaded.error().display(),
+            "Anahtar zinciri hatası: bu kasanın anahtarı anahtar zincirinde yok. Kasayı 12 kelimelik kurtarma "
+            "ifadenizle açabilirsiniz.");
 }
 
 TEST_F(KeychainTest, ItemThatIsNotA32ByteHexKeyIsWrongKey) {
@@ -97,7 +161,7 @@ TEST_F(KeychainTest, PasswordModeRemovesTheItemAndWrapsTheKey) {
 
   const std::string file = read_file(store_.key_file());
   const std::regex layout(
-      "\\{\n  \"mode\": \"password\",\n  \"salt\": \"[0-9a-f]{32}\",\n  \"nonce\": \"[0-9a-f]{24}\",\n"
+      "\\{\n  \"mode\": \"password\",\n  \"vault\": \"[0-9a-f]{32}\",\n  \"salt\": \"[0-9a-f]{32}\",\n  \"nonce\": \"[0-9a-f]{24}\",\n"
       "  \"wrapped\": \"[0-9a-f]{96}\"\n\\}");
   EXPECT_TRUE(std::regex_match(file, layout)) << file;
   EXPECT_EQ(*store_.mode(), StorageMode::Password);
@@ -148,17 +212,18 @@ TEST_F(KeychainTest, PasswordFileUnwrapsIndependently) {
 
 class KeyFileTest : public ::testing::Test {
  protected:
-  // No test here reaches the credential store.
+  // A store that holds nothing and is never written here.
   struct UnusedStore : CredentialStore {
-    Outcome<void> set_secret(std::string_view, std::string_view, std::string_view) override {
+    Outcome<void> set_secret(const CredentialItem&, std::string_view) override {
       ADD_FAILURE();
       return {};
     }
-    Outcome<SecretString> get_secret(std::string_view, std::string_view) override {
-      ADD_FAILURE();
-      return std::unexpected(std::string(kNoEntryText));
+    Outcome<SecretString> get_secret(const CredentialItem&) override {
+      return std::unexpected(CredentialError{CredentialError::Kind::NoEntry, ""});
     }
-    Outcome<void> delete_secret(std::string_view, std::string_view) override { return {}; }
+    Outcome<void> delete_secret(const CredentialItem&) override {
+      return std::unexpected(CredentialError{CredentialError::Kind::NoEntry, ""});
+    }
   };
   KeyFileTest() : store_(dir_ / "vault.key.json", std::make_shared<UnusedStore>(), KeychainEntry{"s", "a"}) {}
 
@@ -224,12 +289,11 @@ TEST_F(KeyFileTest, ToleratedFileVariations) {
   EXPECT_EQ(hex_of(*loaded), hex_of(key));
 }
 
-TEST_F(KeyFileTest, DamagedFileIsAJsonMessage) {
+TEST_F(KeyFileTest, DamagedFileIsNamedInTurkish) {
   write_file(store_.key_file(), "{\"salt\": \"00\"}");
   auto mode = store_.mode();
   ASSERT_FALSE(mode.has_value());
-  EXPECT_EQ(mode.error().kind(), AppError::Kind::Other);
-  EXPECT_NE(mode.error().text().find("mode"), std::string::npos) << mode.error().text();
+  EXPECT_EQ(mode.error(), AppError::other("Kasa anahtar dosyası (vault.key.json) bozuk."));
   auto loaded = store_.load_with_password("x");
   ASSERT_FALSE(loaded.has_value());
   EXPECT_EQ(loaded.error(), mode.error());
@@ -254,44 +318,58 @@ TEST_F(KeyFileTest, WritesMissingParentDirectories) {
   KeyStore nested(dir_ / "a" / "b" / "vault.key.json", std::make_shared<UnusedStore>(), KeychainEntry{"s", "a"});
   ASSERT_TRUE(nested.write_record(KeyRecord{}).has_value());
   EXPECT_EQ(read_file(nested.key_file()), "{\n  \"mode\": \"keychain\"\n}");
+  EXPECT_EQ(std::filesystem::status(nested.key_file()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 // --- Faults of the credential store that the real one cannot produce on demand ---
 
 class FaultyStore : public CredentialStore {
  public:
-  enum class Fault { None, ReadBackDiffers, ReadBackFails, WriteFails };
-  explicit FaultyStore(Fault fault) : fault_(fault) {}
+  using Kind = CredentialError::Kind;
+  std::optional<Kind> write_fails;
+  std::optional<Kind> read_fails;   // every read of an existing item
+  std::optional<Kind> delete_fails;
+  bool read_back_differs = false;
+  bool delete_keeps_item = false;   // the store says it deleted, but the item stays
+  std::function<void()> on_delete;  // runs as a delete starts
 
-  Outcome<void> set_secret(std::string_view, std::string_view, std::string_view secret) override {
-    if (fault_ == Fault::WriteFails) return std::unexpected(std::string(kStoreFailurePrefix) + "disk dolu");
-    secret_ = std::string(secret);
+  // The one per-vault item (tests here have one vault; the first release's item is
+  // never there).
+  std::optional<std::string> secret;
+
+  Outcome<void> set_secret(const CredentialItem&, std::string_view text) override {
+    if (write_fails) return std::unexpected(CredentialError{*write_fails, "disk full"});
+    secret = std::string(text);
     return {};
   }
-  Outcome<SecretString> get_secret(std::string_view, std::string_view) override {
-    if (!secret_) return std::unexpected(std::string(kNoEntryText));
-    if (fault_ == Fault::ReadBackFails) return std::unexpected(std::string(kStoreFailurePrefix) + "locked");
-    std::string text = *secret_;
-    if (fault_ == Fault::ReadBackDiffers) text[10] = text[10] == 'a' ? 'b' : 'a';
+  Outcome<SecretString> get_secret(const CredentialItem& item) override {
+    if (item.vault.empty()) return std::unexpected(CredentialError{Kind::NoEntry, ""});
+    if (read_fails) return std::unexpected(CredentialError{*read_fails, "locked"});
+    if (!secret) return std::unexpected(CredentialError{Kind::NoEntry, ""});
+    std::string text = *secret;
+    if (read_back_differs) text[10] = text[10] == 'a' ? 'b' : 'a';
     return SecretString(text);
   }
-  Outcome<void> delete_secret(std::string_view, std::string_view) override {
-    if (!secret_) return std::unexpected(std::string(kNoEntryText));
-    secret_.reset();
+  Outcome<void> delete_secret(const CredentialItem& item) override {
+    if (item.vault.empty()) return std::unexpected(CredentialError{Kind::NoEntry, ""});
+    if (on_delete) on_delete();
+    if (delete_fails) return std::unexpected(CredentialError{*delete_fails, "refused"});
+    if (!secret) return std::unexpected(CredentialError{Kind::NoEntry, ""});
+    if (!delete_keeps_item) secret.reset();
     return {};
   }
-
- private:
-  Fault fault_;
-  std::optional<std::string> secret_;
 };
 
 TEST(KeychainFaults, ReadBackFailureLeavesTheKeyFileAsItWas) {
-  for (auto fault : {FaultyStore::Fault::ReadBackDiffers, FaultyStore::Fault::ReadBackFails}) {
+  for (bool differs : {true, false}) {
     TempDir dir;
-    KeyStore store(dir / "vault.key.json", std::make_shared<FaultyStore>(fault), KeychainEntry{"s", "vault-key"});
+    auto faults = std::make_shared<FaultyStore>();
+    KeyStore store(dir / "vault.key.json", faults, KeychainEntry{"s", "vault-key"});
     ASSERT_TRUE(store.store_with_password(key_of_byte(3), "parola-1234").has_value());
     const std::string before = read_file(store.key_file());
+    faults->read_back_differs = differs;
+    if (!differs) faults->read_fails = FaultyStore::Kind::Locked;
     auto stored = store.store_in_keychain(key_of_byte(3));
     ASSERT_FALSE(stored.has_value());
     EXPECT_EQ(stored.error(),
@@ -300,14 +378,106 @@ TEST(KeychainFaults, ReadBackFailureLeavesTheKeyFileAsItWas) {
   }
 }
 
-TEST(KeychainFaults, WriteFailureIsTheStoresMessage) {
+TEST(KeychainFaults, WriteFailureIsExplainedInTurkish) {
   TempDir dir;
-  KeyStore store(dir / "vault.key.json", std::make_shared<FaultyStore>(FaultyStore::Fault::WriteFails),
-                 KeychainEntry{"s", "vault-key"});
+  auto faults = std::make_shared<FaultyStore>();
+  faults->write_fails = FaultyStore::Kind::Failure;
+  KeyStore store(dir / "vault.key.json", faults, KeychainEntry{"s", "vault-key"});
   auto stored = store.store_in_keychain(key_of_byte(3));
   ASSERT_FALSE(stored.has_value());
-  EXPECT_EQ(stored.error(), AppError::keychain("Platform secure storage failure: disk dolu"));
+  EXPECT_EQ(stored.error(),
+            AppError::keychain("anahtar deposu isteği yerine getiremedi. Biraz sonra yeniden deneyin."));
   EXPECT_FALSE(std::filesystem::exists(store.key_file()));
+}
+
+// Switching to a password writes the new key file first, and only then removes the
+// keychain copy: at the moment of the delete the password already opens the vault and
+// the keychain still does.
+TEST(KeychainFaults, PasswordFileIsWrittenBeforeTheKeychainCopyGoes) {
+  TempDir dir;
+  auto faults = std::make_shared<FaultyStore>();
+  KeyStore store(dir / "vault.key.json", faults, KeychainEntry{"s", "vault-key"});
+  const VaultKey key = key_of_byte(0x61);
+  ASSERT_TRUE(store.store_in_keychain(key).has_value());
+  int deletes = 0;
+  faults->on_delete = [&] {
+    ++deletes;
+    auto by_password = store.load_with_password("yeni parola 1");
+    ASSERT_TRUE(by_password.has_value()) << by_password.error().display();
+    EXPECT_TRUE(by_password->same_as(key));
+    ASSERT_TRUE(faults->secret.has_value());
+    EXPECT_EQ(*faults->secret, hex_of(key));
+  };
+  ASSERT_TRUE(store.store_with_password(key, "yeni parola 1").has_value());
+  EXPECT_EQ(deletes, 1);
+  EXPECT_FALSE(faults->secret.has_value());
+}
+
+// A master password is never reported set while the raw key may still be in the
+// keychain. While the copy is surely there the old key file comes back; when the store
+// took the delete but cannot be read, the password stays and the answer says so.
+TEST(KeychainFaults, KeychainCopyThatCannotBeRemovedFailsTheSwitch) {
+  using Kind = FaultyStore::Kind;
+  struct Case {
+    std::string name;
+    std::function<void(FaultyStore&)> fault;
+    std::string reason;
+    bool unconfirmed = false;
+  };
+  const std::vector<Case> cases = {
+      {"delete fails", [](FaultyStore& f) { f.delete_fails = Kind::Failure; }, "anahtar deposu isteği yerine getiremedi"},
+      {"delete prompt dismissed", [](FaultyStore& f) { f.delete_fails = Kind::Locked; },
+       "anahtarlık kilitli ve kilidi açılmadı"},
+      {"store gone", [](FaultyStore& f) { f.delete_fails = Kind::Unreachable; },
+       "sistemin anahtar deposuna (Secret Service) ulaşılamadı"},
+      {"reads fail", [](FaultyStore& f) { f.read_fails = Kind::Locked; }, "anahtarlık kilitli ve kilidi açılmadı",
+       true},
+      {"delete keeps the item", [](FaultyStore& f) { f.delete_keeps_item = true; },
+       "anahtar deposu isteği yerine getiremedi"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    auto faults = std::make_shared<FaultyStore>();
+    KeyStore store(dir / "vault.key.json", faults, KeychainEntry{"s", "vault-key"});
+    const VaultKey key = key_of_byte(0x70);
+    ASSERT_TRUE(store.store_in_keychain(key).has_value());
+    const std::string before = read_file(store.key_file());
+    c.fault(*faults);
+    auto stored = store.store_with_password(key, "yeni parola 1");
+    ASSERT_FALSE(stored.has_value());
+    EXPECT_EQ(stored.error().kind(), AppError::Kind::Keychain);
+    if (c.unconfirmed) {
+      EXPECT_TRUE(stored.error().text().starts_with(
+          "ana parola ayarlandı, ama kasa anahtarının anahtar zincirindeki kopyasının silindiği doğrulanamadı (" +
+          c.reason + "). Kasa artık ana parolayla açılıyor"))
+          << stored.error().text();
+      EXPECT_EQ(*store.mode(), StorageMode::Password);
+      continue;
+    }
+    EXPECT_TRUE(stored.error().text().starts_with(
+        "ana parola ayarlanmadı, çünkü kasa anahtarının anahtar zincirindeki kopyası silinemedi (" + c.reason +
+        "). Kasa önceki gibi açılıyor."))
+        << stored.error().text();
+    EXPECT_EQ(read_file(store.key_file()), before);
+    EXPECT_EQ(*store.mode(), StorageMode::Keychain);
+    EXPECT_TRUE(faults->secret.has_value());
+    EXPECT_TRUE(store.load_from_keychain().has_value());
+  }
+}
+
+// A password change on a vault already in password mode: its keychain copy went when
+// the password was first set, so a store that cannot be reached now is no obstacle.
+TEST(KeychainFaults, PasswordChangeNeedsNoKeychain) {
+  TempDir dir;
+  auto faults = std::make_shared<FaultyStore>();
+  KeyStore store(dir / "vault.key.json", faults, KeychainEntry{"s", "vault-key"});
+  const VaultKey key = key_of_byte(0x71);
+  ASSERT_TRUE(store.store_with_password(key, "eski parola 1").has_value());
+  faults->delete_fails = FaultyStore::Kind::Unreachable;
+  faults->read_fails = FaultyStore::Kind::Unreachable;
+  ASSERT_TRUE(store.store_with_password(key, "yeni parola 1").has_value());
+  EXPECT_TRUE(store.load_with_password("yeni parola 1").has_value());
 }
 
 // Run by its own ctest entry with the session bus pointing nowhere.
@@ -320,11 +490,15 @@ TEST(NoSecretService, KeychainModeCannotBeStored) {
   auto stored = store.store_in_keychain(key_of_byte(3));
   ASSERT_FALSE(stored.has_value());
   EXPECT_EQ(stored.error().kind(), AppError::Kind::Keychain);
-  EXPECT_TRUE(stored.error().text().starts_with("Couldn't access platform secure storage: ")) << stored.error().text();
+  const std::string unreachable = "sistemin anahtar deposuna (Secret Service) ulaşılamadı. ";
+  EXPECT_TRUE(stored.error().text().starts_with(unreachable)) << stored.error().text();
   EXPECT_FALSE(std::filesystem::exists(store.key_file()));
   auto loaded = store.load_from_keychain();
   ASSERT_FALSE(loaded.has_value());
-  EXPECT_TRUE(loaded.error().text().starts_with("Couldn't access platform secure storage: "));
+  EXPECT_TRUE(loaded.error().text().starts_with(unreachable)) << loaded.error().text();
+  // Without a keychain, a vault is kept with a master password.
+  ASSERT_TRUE(store.store_with_password(key_of_byte(3), "parola-1234").has_value());
+  EXPECT_TRUE(store.load_with_password("parola-1234").has_value());
   EXPECT_TRUE(store.clear().has_value());  // failures of the store are ignored by clear
 }
 

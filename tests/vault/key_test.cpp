@@ -7,6 +7,8 @@
 
 #include "vault/bip39_english.h"
 #include "vault/key.h"
+#include "vault/key_store.h"
+#include "vault/key_wrapping.h"
 #include "vault_test_support.h"
 
 namespace orvane {
@@ -65,26 +67,52 @@ TEST(RecoveryPhrase, WhiteSpaceBetweenAndAroundWordsIsIgnored) {
   }
 }
 
-TEST(RecoveryPhrase, RefusedPhrasesGiveTheirReason) {
-  const std::string count_suffix = ". Word count must be 12, 15, 18, 21, or 24";
+TEST(RecoveryPhrase, AnyLetterCaseIsTheSamePhrase) {
+  std::string upper(kAbandonAbout);
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  for (const std::string& text : {upper, "Abandon " + repeat_word("aBaNdOn", 10) + " About",
+                                  repeat_word("ABANDON", 11) + " ABOUT\n"}) {
+    auto key = VaultKey::from_recovery_phrase(text);
+    ASSERT_TRUE(key.has_value()) << text << ": " << key.error().display();
+    EXPECT_EQ(hex_of(*key), kAbandonAboutKey) << text;
+  }
+  // A Turkish keyboard gives the dotted capital İ for i, and the dotless ı for I in
+  // lower case: both read as i.
+  const std::string phrase = "legal winner thank year wave sausage worth useful legal winner thank yellow";
+  auto expected = VaultKey::from_recovery_phrase(phrase);
+  ASSERT_TRUE(expected.has_value());
+  for (const std::string& text :
+       {std::string("LEGAL W\u0130NNER THANK YEAR WAVE SAUSAGE WORTH USEFUL LEGAL W\u0130NNER THANK YELLOW"),
+        std::string("legal w\u0131nner thank year wave sausage worth useful legal winner thank yellow")}) {
+    auto key = VaultKey::from_recovery_phrase(text);
+    ASSERT_TRUE(key.has_value()) << text << ": " << key.error().display();
+    EXPECT_EQ(hex_of(*key), hex_of(*expected)) << text;
+  }
+}
+
+TEST(RecoveryPhrase, RefusedPhrasesGiveTheirReasonInTurkish) {
+  const std::string checksum =
+      "kelimelerin hepsi listede ama ifade doğrulanamadı. Bir kelime yanlış ya da kelimelerin sırası karışmış "
+      "olabilir.";
+  const auto unknown = [](int position) {
+    return std::to_string(position) + ". kelime kurtarma ifadesi kelime listesinde yok. Yazımını kontrol edin.";
+  };
   struct Case {
     std::string phrase;
     std::string reason;
   };
   const std::vector<Case> cases = {
-      {"", "mnemonic has an invalid word count: 0" + count_suffix},
-      {" \t\n ", "mnemonic has an invalid word count: 0" + count_suffix},
-      {repeat_word("abandon", 11), "mnemonic has an invalid word count: 11" + count_suffix},
-      {repeat_word("abandon", 13), "mnemonic has an invalid word count: 13" + count_suffix},
-      {"orvane " + repeat_word("abandon", 10), "mnemonic contains an unknown word (word 0)"},
-      {"ABANDON " + repeat_word("abandon", 10) + " about", "mnemonic contains an unknown word (word 0)"},
-      {std::string("ABANDON ABANDON ABANDON ABANDON ABANDON ABANDON ABANDON ABANDON ABANDON ABANDON ABANDON ABOUT"),
-       "mnemonic contains an unknown word (word 0)"},
-      {repeat_word("abandon", 5) + " Abandon " + repeat_word("abandon", 5) + " about",
-       "mnemonic contains an unknown word (word 5)"},
-      {repeat_word("abandon", 11) + " abou", "mnemonic contains an unknown word (word 11)"},
-      {repeat_word("abandon", 12), "the mnemonic has an invalid checksum"},
-      {repeat_word("abandon", 11) + " ability", "the mnemonic has an invalid checksum"},
+      {"", "hiç kelime yazılmadı. Kurtarma ifadesi 12 kelimedir."},
+      {" \t\n ", "hiç kelime yazılmadı. Kurtarma ifadesi 12 kelimedir."},
+      {repeat_word("abandon", 11), "11 kelime yazıldı; kurtarma ifadesi 12 kelimedir."},
+      {repeat_word("abandon", 13), "13 kelime yazıldı; kurtarma ifadesi 12 kelimedir."},
+      // The first word is checked before the count; positions count from 1.
+      {"orvane " + repeat_word("abandon", 10), unknown(1)},
+      {repeat_word("abandon", 5) + " abandonn " + repeat_word("abandon", 5) + " about", unknown(6)},
+      {repeat_word("abandon", 11) + " abou", unknown(12)},
+      {repeat_word("abandon", 11) + " ab\u00e7ut", unknown(12)},
+      {repeat_word("abandon", 12), checksum},
+      {repeat_word("abandon", 11) + " ability", checksum},
   };
   for (const Case& c : cases) {
     auto key = VaultKey::from_recovery_phrase(c.phrase);
@@ -155,12 +183,17 @@ TEST(VaultKeyHex, AcceptsOnly32BytesOfHex) {
 }
 
 TEST(KeyRecordFormat, KeychainFileIsOneLine) {
-  EXPECT_EQ(serialize_key_record(KeyRecord{StorageMode::Keychain, {}, {}, {}}), "{\n  \"mode\": \"keychain\"\n}");
+  EXPECT_EQ(serialize_key_record(KeyRecord{StorageMode::Keychain, {}, {}, {}, {}}), "{\n  \"mode\": \"keychain\"\n}");
+  const std::string id(32, 'f');
+  EXPECT_EQ(serialize_key_record(KeyRecord{StorageMode::Keychain, id, {}, {}, {}}),
+            "{\n  \"mode\": \"keychain\",\n  \"vault\": \"" + id + "\"\n}");
 }
 
-TEST(KeyRecordFormat, PasswordFileHasFourFieldsInOrder) {
-  const KeyRecord record{StorageMode::Password, std::string(32, 'a'), std::string(24, 'b'), std::string(96, 'c')};
-  EXPECT_EQ(serialize_key_record(record), "{\n  \"mode\": \"password\",\n  \"salt\": \"" + std::string(32, 'a') +
+TEST(KeyRecordFormat, PasswordFileHasFiveFieldsInOrder) {
+  const KeyRecord record{StorageMode::Password, std::string(32, 'd'), std::string(32, 'a'), std::string(24, 'b'),
+                         std::string(96, 'c')};
+  EXPECT_EQ(serialize_key_record(record), "{\n  \"mode\": \"password\",\n  \"vault\": \"" + std::string(32, 'd') +
+                                              "\",\n  \"salt\": \"" + std::string(32, 'a') +
                                               "\",\n  \"nonce\": \"" + std::string(24, 'b') +
                                               "\",\n  \"wrapped\": \"" + std::string(96, 'c') + "\"\n}");
   auto parsed = parse_key_record(serialize_key_record(record));
@@ -179,7 +212,8 @@ TEST(KeyRecordFormat, ReadingSkipsUnknownKeysAndNulls) {
 
 TEST(KeyRecordFormat, RefusedFiles) {
   for (std::string_view text : {R"({"salt": "00"})", R"({"mode": "cloud"})", R"({"mode": null})", "[]", "",
-                                "{\"mode\": \"keychain\"", R"({"mode": "keychain", "salt": 5})"}) {
+                                "{\"mode\": \"keychain\"", R"({"mode": "keychain", "salt": 5})",
+                                R"({"mode": "keychain", "vault": "abc"})", R"({"mode": "keychain", "vault": "zz"})"}) {
     auto parsed = parse_key_record(text);
     EXPECT_FALSE(parsed.has_value()) << text;
     if (!parsed) {
