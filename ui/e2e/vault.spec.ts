@@ -1,4 +1,6 @@
 import { execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { call, createVault, failureOf, expect, lockFromMenu, shot, test } from './fixtures';
 
 test('first start: setup, recovery phrase, workspace; lock leads to the keychain prompt', async ({ page, server }, testInfo) => {
@@ -132,5 +134,59 @@ test('a keychain vault whose key is gone comes up in recovery entry and opens wi
   await shot(page, testInfo, '1-recovery-after-lost-key.png');
   await page.getByPlaceholder('on iki kelimeyi boşlukla ayırarak yazın').fill(words.join(' '));
   await page.getByRole('button', { name: 'Kasayı aç' }).click();
+  await expect(page.getByText('KASA AÇIK')).toBeVisible();
+});
+
+test('wrong passwords cost a countdown; phrase errors, the password rule and a damaged key file speak Turkish', async ({ page, server }, testInfo) => {
+  await page.goto(server.url);
+  // The page counts a password as the core does (code points) and shows the core's text.
+  await page.getByRole('switch', { name: 'Ek ana parola' }).click();
+  await page.getByPlaceholder('Ana parola (en az 8 karakter)').fill('😀😀😀😀');
+  await page.getByPlaceholder('Parolayı tekrar yazın').fill('😀😀😀😀');
+  const coreRule = await failureOf(page, 'vault_create', { password: '😀😀😀😀' });
+  await expect(page.getByText(coreRule)).toBeVisible();
+  await expect(page.getByRole('button', { name: 'Kasayı oluştur ve başla' })).toBeDisabled();
+  await page.getByRole('switch', { name: 'Ek ana parola' }).click();
+  const words = await createVault(page, 'doğru-parola-1');
+  await lockFromMenu(page);
+
+  const field = page.getByPlaceholder('Ana parola');
+  const open = page.getByRole('button', { name: 'Kasayı aç' });
+  for (let i = 0; i < 5; i++) {
+    await field.fill(`yanlış-${i}`);
+    await open.click();
+    await expect(page.getByRole('alert')).toHaveText('Kasa açılamadı — anahtar veya parola hatalı.');
+  }
+  const countdown = page.getByRole('status');
+  await expect(countdown).toHaveText('Çok fazla hatalı deneme. Yeniden denemek için 1 saniye bekleyin.');
+  await expect(open).toBeDisabled();
+  await shot(page, testInfo, '1-countdown.png');
+  await expect(countdown).toHaveCount(0);
+  await expect(open).toBeEnabled();
+
+  // Forgotten password: the phrase, with Turkish errors counted from 1, in any case and spacing.
+  await page.getByRole('button', { name: 'Parolamı unuttum — kurtarma ifadesi' }).click();
+  await expect(page.getByText(/^Parolanızı unuttuysanız kasayı 12 kelimelik kurtarma ifadenizle açabilirsiniz\./)).toBeVisible();
+  const phrase = page.getByPlaceholder('on iki kelimeyi boşlukla ayırarak yazın');
+  await phrase.fill(`${words.slice(0, 3).join(' ')} yanlış ${words.slice(4).join(' ')}`);
+  await open.click();
+  await expect(page.getByRole('alert')).toHaveText(
+    'Kurtarma ifadesi geçersiz: 4. kelime kurtarma ifadesi kelime listesinde yok. Yazımını kontrol edin.',
+  );
+  await shot(page, testInfo, '2-phrase-error.png');
+  await phrase.fill(`  ${words.map((w) => w.toUpperCase()).join('   ')} \n`);
+  await open.click();
+  await expect(page.getByText('KASA AÇIK')).toBeVisible();
+
+  // A damaged key file: the core's Turkish explanation and the phrase, instead of a parser message.
+  await lockFromMenu(page);
+  writeFileSync(join(server.dataDir, 'vault.key.json'), '{ bozuk');
+  await page.reload();
+  await expect(page.getByText(/^Kasa anahtar dosyası \(vault\.key\.json\) bozuk\. Kasayı 12 kelimelik kurtarma ifadenizle/)).toBeVisible();
+  await expect(page.getByPlaceholder('Ana parola')).toHaveCount(0);
+  await expect(page.getByRole('button', { name: /Parolamı unuttum/ })).toHaveCount(0);
+  await shot(page, testInfo, '3-damaged-key-file.png');
+  await phrase.fill(words.join(' '));
+  await open.click();
   await expect(page.getByText('KASA AÇIK')).toBeVisible();
 });

@@ -92,7 +92,7 @@ describe('unlock screens', () => {
     fireEvent.input(area, { target: { value: '  bir  İki üç \n' } });
     fireEvent.click(open);
     expect((await screen.findByRole('alert')).textContent).toBe('Kurtarma ifadesi geçersiz.');
-    expect(core.calls.at(-1)).toEqual({ command: 'vault_unlock_with_recovery_phrase', args: { phrase: 'bir  İki üç' } });
+    expect(core.calls.filter((c) => c.command === 'vault_unlock_with_recovery_phrase').at(-1)?.args).toEqual({ phrase: 'bir  İki üç' });
     expect(area.value).toBe('  bir  İki üç \n');
   });
 
@@ -106,7 +106,7 @@ describe('unlock screens', () => {
     fireEvent.input(field, { target: { value: ' gizli ' } });
     fireEvent.keyDown(field, { key: 'Enter' });
     expect((await screen.findByRole('alert')).textContent).toBe('Parola yanlış.');
-    expect(core.calls.at(-1)?.args).toEqual({ password: ' gizli ' });
+    expect(core.calls.filter((c) => c.command === 'vault_unlock_with_password').at(-1)?.args).toEqual({ password: ' gizli ' });
     expect(field.value).toBe(' gizli ');
   });
 });

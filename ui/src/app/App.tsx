@@ -4,16 +4,21 @@ import { ChatController } from '../chat/controller';
 import { Workspace } from '../chat/Workspace';
 import { VaultController } from '../vault/controller';
 import { VaultScreens } from '../vault/VaultScreens';
+import { watchForCoreLock } from '../vault/lockWatch';
 import { AppContext, type AppServices } from './context';
 import { useExtensions } from './mounts';
 import { useStore } from './store';
 
 /** The page's root: the vault stage machine, and the workspace once the vault is open. */
 export function App({ invoke = defaultInvoke }: { invoke?: Invoke }) {
-  const services = useMemo<AppServices>(
-    () => ({ invoke, vault: new VaultController(invoke), chat: new ChatController(invoke) }),
-    [invoke],
-  );
+  const services = useMemo<AppServices>(() => {
+    // Every controller's calls go through the watch, so whichever call first meets a vault
+    // the core locked by itself brings up the unlock screen.
+    let vault: VaultController | null = null;
+    const watched = watchForCoreLock(invoke, () => void vault?.lockedByCore());
+    vault = new VaultController(watched);
+    return { invoke: watched, vault, chat: new ChatController(watched) };
+  }, [invoke]);
   const extensions = useExtensions(services);
   const vault = useStore(services.vault);
 

@@ -1,6 +1,6 @@
 // The vault section's password form: its three modes and its checks. Lengths count UTF-16
 // code units.
-import { MIN_PASSWORD_LENGTH, MISMATCH, TOO_SHORT } from '../vault/passwordRules';
+import { MISMATCH, TOO_SHORT, tooShort } from '../vault/passwordRules';
 
 export type PasswordFormMode = 'set' | 'change' | 'remove';
 
@@ -20,7 +20,7 @@ export const FORM_FIELDS: Record<PasswordFormMode, { current: boolean; next: boo
 export function passwordFormProblems(mode: PasswordFormMode, f: PasswordFields): string[] {
   if (!FORM_FIELDS[mode].next) return [];
   const problems: string[] = [];
-  if (f.next !== '' && f.next.length < MIN_PASSWORD_LENGTH) problems.push(TOO_SHORT);
+  if (f.next !== '' && tooShort(f.next)) problems.push(TOO_SHORT);
   if (f.repeat !== '' && f.repeat !== f.next) problems.push(MISMATCH);
   return problems;
 }
@@ -28,6 +28,6 @@ export function passwordFormProblems(mode: PasswordFormMode, f: PasswordFields):
 export function passwordFormValid(mode: PasswordFormMode, f: PasswordFields): boolean {
   const shown = FORM_FIELDS[mode];
   if (shown.current && f.current === '') return false;
-  if (shown.next && (f.next.length < MIN_PASSWORD_LENGTH || f.next !== f.repeat)) return false;
+  if (shown.next && (tooShort(f.next) || f.next !== f.repeat)) return false;
   return true;
 }

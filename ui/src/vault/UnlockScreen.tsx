@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
 import { AppMark, CenteredPage, ErrorBox, IconLock, IconShieldCheck, WindowCard } from '../controls';
-import { modeOf } from './controller';
+import { modeOf, waitText } from './controller';
 
 const CARD_TITLE = 'Orvane AI Masaüstü';
 
@@ -14,6 +14,26 @@ export function UnlockScreen() {
   const [phrase, setPhrase] = useState('');
   const [recovery, setRecovery] = useState(mode !== 'password');
   const [recoveryRequested, setRecoveryRequested] = useState(false);
+  const keyFileError = state.status?.keyFileError ?? null;
+
+  if (state.keychainWarning) {
+    return (
+      <CenteredPage>
+        <WindowCard title={CARD_TITLE} width={560}>
+          <div class="unlock">
+            <AppMark size={56} />
+            <h1 class="unlock__heading">Kasa açıldı</h1>
+            <p class="unlock__warning" role="alert">
+              {state.keychainWarning}
+            </p>
+            <button type="button" class="vault-main-button" autoFocus onClick={() => void vault.acknowledgeKeychainWarning()}>
+              Anladım, devam et
+            </button>
+          </div>
+        </WindowCard>
+      </CenteredPage>
+    );
+  }
 
   if (mode === 'keychain' && !state.keychainFailed && !recoveryRequested) {
     return (
@@ -40,9 +60,13 @@ export function UnlockScreen() {
     );
   }
 
-  const input = recovery ? phrase.trim() : password;
+  // A key file that cannot be used leaves only the phrase.
+  const byPhrase = recovery || keyFileError !== null;
+  const waiting = state.waitSeconds > 0;
+  const input = byPhrase ? phrase.trim() : password;
   const submit = () => {
-    if (recovery) void vault.unlockWithRecoveryPhrase(phrase.trim());
+    if (waiting) return;
+    if (byPhrase) void vault.unlockWithRecoveryPhrase(phrase.trim());
     else void vault.unlockWithPassword(password);
   };
 
@@ -52,11 +76,9 @@ export function UnlockScreen() {
         <div class="unlock">
           <AppMark size={56} />
           <h1 class="unlock__heading">Kasanızı açın</h1>
-          {recovery ? (
+          {byPhrase ? (
             <>
-              <p class="unlock__text">
-                Kasa anahtarı bu cihazda bulunamadı. 12 kelimelik kurtarma ifadenizi girerek kasayı açabilirsiniz.
-              </p>
+              <p class="unlock__text">{recoveryParagraph(keyFileError, mode)}</p>
               <textarea
                 class="field unlock__phrase"
                 rows={3}
@@ -74,10 +96,15 @@ export function UnlockScreen() {
             </>
           )}
           {state.error && <ErrorBox text={state.error} />}
-          <button type="button" class="vault-main-button" disabled={state.busy || input === ''} onClick={submit}>
+          {waiting && (
+            <p class="unlock__wait" role="status">
+              {waitText(state.waitSeconds)}
+            </p>
+          )}
+          <button type="button" class="vault-main-button" disabled={state.busy || waiting || input === ''} onClick={submit}>
             {state.busy ? 'Açılıyor…' : 'Kasayı aç'}
           </button>
-          {mode === 'password' && (
+          {mode === 'password' && keyFileError === null && (
             <div class="vault-text-button-row">
               <button type="button" class="vault-text-button" onClick={() => setRecovery(!recovery)}>
                 {recovery ? 'Parolayla aç' : 'Parolamı unuttum — kurtarma ifadesi'}
@@ -98,6 +125,15 @@ export function UnlockScreen() {
       </WindowCard>
     </CenteredPage>
   );
+}
+
+/** What the phrase entry says: why the phrase is asked for, and what follows. */
+function recoveryParagraph(keyFileError: string | null, mode: string | null): string {
+  if (keyFileError !== null) return keyFileError;
+  if (mode === 'password') {
+    return 'Parolanızı unuttuysanız kasayı 12 kelimelik kurtarma ifadenizle açabilirsiniz. Parola değişmez: sonraki açılışlarda yine parolanız ya da kurtarma ifadeniz gerekir.';
+  }
+  return 'Kasa anahtarı bu cihazda bulunamadı. 12 kelimelik kurtarma ifadenizi girerek kasayı açabilirsiniz.';
 }
 
 function PasswordField({ value, onInput, onEnter }: { value: string; onInput: (v: string) => void; onEnter: () => void }) {

@@ -11,6 +11,18 @@ export interface VaultStatus {
   unlocked: boolean;
   mode?: StorageMode | null;
   path?: string | null;
+  /** The core's explanation when the key file cannot be used (the phrase is the way out). */
+  keyFileError?: string | null;
+  /** Seconds before the core takes another password or phrase, after repeated wrong ones. */
+  unlockWaitSeconds?: number;
+}
+
+/** The core's answer to a command that needs the vault open while it is locked. */
+export const LOCKED_TEXT = 'Kasa kilitli. Önce kasayı açın.';
+
+/** The countdown line of the unlock screen. */
+export function waitText(seconds: number): string {
+  return `Çok fazla hatalı deneme. Yeniden denemek için ${seconds} saniye bekleyin.`;
 }
 
 export interface VaultState {
@@ -20,6 +32,10 @@ export interface VaultState {
   busy: boolean;
   recoveryPhrase: string[] | null;
   keychainFailed: boolean;
+  /** Seconds left before another password or phrase is taken (0: now). */
+  waitSeconds: number;
+  /** Why the key could not be written back after a phrase unlock; the workspace waits until it is read. */
+  keychainWarning: string | null;
 }
 
 export const initialVaultState: VaultState = {
@@ -29,6 +45,8 @@ export const initialVaultState: VaultState = {
   busy: false,
   recoveryPhrase: null,
   keychainFailed: false,
+  waitSeconds: 0,
+  keychainWarning: null,
 };
 
 /** The stage a successfully read status leads to. */
@@ -44,8 +62,34 @@ export function modeOf(status: VaultStatus | null): StorageMode | null {
 }
 
 export class VaultController extends Store<VaultState> {
+  private countdown: ReturnType<typeof setTimeout> | null = null;
+
   constructor(private readonly invoke: Invoke) {
     super(initialVaultState);
+  }
+
+  /** Counts the core's pause down, one second at a time, for the unlock screen. */
+  private startCountdown(seconds: number): void {
+    if (this.countdown !== null) clearTimeout(this.countdown);
+    this.countdown = null;
+    this.patch({ waitSeconds: seconds });
+    if (seconds <= 0) return;
+    this.countdown = setTimeout(() => this.startCountdown(seconds - 1), 1000);
+  }
+
+  /** After a failed unlock: asks the core whether it now makes the user wait. */
+  private async readPause(): Promise<void> {
+    try {
+      const status = await this.invoke<VaultStatus>('vault_status');
+      this.startCountdown(status.unlockWaitSeconds ?? 0);
+    } catch {
+      // The error of the unlock itself is already shown.
+    }
+  }
+
+  /** The core locked the vault by itself (its idle lock): show the unlock screen. */
+  async lockedByCore(): Promise<void> {
+    if (this.state.stage === 'ready') await this.refresh({ autoUnlock: false });
   }
 
   /**
@@ -70,6 +114,7 @@ export class VaultController extends Store<VaultState> {
       }
     }
     this.patch({ status, keychainFailed, error: null, stage: stageOf(status) });
+    if ((status.unlockWaitSeconds ?? 0) > 0) this.startCountdown(status.unlockWaitSeconds ?? 0);
   }
 
   /**
@@ -107,13 +152,30 @@ export class VaultController extends Store<VaultState> {
   async unlockWithPassword(password: string): Promise<boolean> {
     const result = await this.guarded('vault_unlock_with_password', { password });
     if (result.ok) await this.refresh({ autoUnlock: true });
+    else await this.readPause();
     return result.ok;
   }
 
+  /**
+   * The core may answer `{ keychainWarning }`: the vault opened but its key could not be
+   * written back to the keychain. The warning stays on the unlock screen until read.
+   */
   async unlockWithRecoveryPhrase(phrase: string): Promise<boolean> {
-    const result = await this.guarded('vault_unlock_with_recovery_phrase', { phrase });
-    if (result.ok) await this.refresh({ autoUnlock: true });
-    return result.ok;
+    const result = await this.guarded<{ keychainWarning?: string } | null>('vault_unlock_with_recovery_phrase', { phrase });
+    if (!result.ok) {
+      await this.readPause();
+      return false;
+    }
+    const warning = result.value?.keychainWarning;
+    if (warning) this.patch({ keychainWarning: warning });
+    else await this.refresh({ autoUnlock: true });
+    return true;
+  }
+
+  /** The user has read the keychain warning: on to the open vault. */
+  async acknowledgeKeychainWarning(): Promise<void> {
+    this.patch({ keychainWarning: null });
+    await this.refresh({ autoUnlock: false });
   }
 
   async unlockWithKeychain(): Promise<boolean> {
