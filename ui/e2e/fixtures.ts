@@ -13,7 +13,10 @@ export interface Server {
   dialogAnswers: string;
 }
 
-async function startServer(dialogLines: string[]): Promise<{ server: Server; child: ChildProcess; root: string }> {
+async function startServer(
+  dialogLines: string[],
+  serverEnv: Record<string, string>,
+): Promise<{ server: Server; child: ChildProcess; root: string }> {
   const bin = process.env.ORVANE_BIN;
   if (!bin) throw new Error('ORVANE_BIN must name the orvane executable');
   const root = mkdtempSync(join(tmpdir(), 'orvane-e2e-'));
@@ -22,6 +25,7 @@ async function startServer(dialogLines: string[]): Promise<{ server: Server; chi
   writeFileSync(dialogAnswers, dialogLines.map((l) => `${l}\n`).join(''));
   const child = spawn(bin, ['serve', '--data-dir', dataDir, '--port', '0', '--dialog-answers', dialogAnswers], {
     stdio: ['ignore', 'pipe', 'inherit'],
+    env: { ...process.env, ...serverEnv },
   });
   const url = await new Promise<string>((resolve, reject) => {
     const lines = createInterface({ input: child.stdout! });
@@ -31,10 +35,12 @@ async function startServer(dialogLines: string[]): Promise<{ server: Server; chi
   return { server: { url, dataDir, dialogAnswers }, child, root };
 }
 
-export const test = base.extend<{ dialogLines: string[]; server: Server }>({
+export const test = base.extend<{ dialogLines: string[]; serverEnv: Record<string, string>; server: Server }>({
   dialogLines: [[], { option: true }],
-  server: async ({ dialogLines }, use) => {
-    const { server, child, root } = await startServer(dialogLines);
+  /** Extra environment of `orvane serve` (for example a session bus that is not there). */
+  serverEnv: [{}, { option: true }],
+  server: async ({ dialogLines, serverEnv }, use) => {
+    const { server, child, root } = await startServer(dialogLines, serverEnv);
     try {
       await use(server);
     } finally {

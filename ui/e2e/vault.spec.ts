@@ -190,3 +190,21 @@ test('wrong passwords cost a countdown; phrase errors, the password rule and a d
   await open.click();
   await expect(page.getByText('KASA AÇIK')).toBeVisible();
 });
+
+test.describe('without a Secret Service', () => {
+  test.use({ serverEnv: { DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/orvane-e2e-bus' } });
+  test('keychain mode explains why it cannot be used; a master password works', async ({ page, server }, testInfo) => {
+    await page.goto(server.url);
+    await page.getByRole('button', { name: 'Kasayı oluştur ve başla' }).click();
+    await expect(page.getByRole('alert')).toHaveText(
+      'Anahtar zinciri hatası: sistemin anahtar deposuna (Secret Service) ulaşılamadı. Oturumunuzda GNOME Anahtarlık ya da KWallet çalışmıyor olabilir; anahtar deposu olmadan kasa ana parolayla kullanılabilir.',
+    );
+    await shot(page, testInfo, '1-no-secret-service.png');
+    expect(await call<{ exists: boolean }>(page, 'vault_status')).toMatchObject({ exists: false });
+    await createVault(page, 'yalnız-parola-1');
+    await lockFromMenu(page);
+    await page.getByPlaceholder('Ana parola').fill('yalnız-parola-1');
+    await page.getByRole('button', { name: 'Kasayı aç' }).click();
+    await expect(page.getByText('KASA AÇIK')).toBeVisible();
+  });
+});
