@@ -4,6 +4,7 @@
 // the core's own rules are tested against the real core.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { LOCKED_TEXT, VaultController, waitText, type VaultStatus } from '../src/vault/controller';
+import { PING_INTERVAL_MS, startActivityPing } from '../src/vault/activityPing';
 import { watchForCoreLock } from '../src/vault/lockWatch';
 import { FakeCore } from './fakeBridge';
 
@@ -77,5 +78,27 @@ describe('a vault the core locked by itself', () => {
     await vi.waitFor(() => expect(vault?.get().stage).toBe('unlock'));
     // No automatic keychain reopen after a lock.
     expect(core.names()).not.toContain('vault_unlock');
+  });
+});
+
+describe('activity ping', () => {
+  it('input tells the core at most once per interval, and not after stopping', async () => {
+    const core = new FakeCore().on('vault_status', () => locked({ unlocked: true }));
+    const target = new EventTarget();
+    let clock = 0;
+    const stop = startActivityPing(core.invoke, target, () => clock);
+    const input = (name: string) => target.dispatchEvent(new Event(name));
+    input('keydown');
+    clock = PING_INTERVAL_MS - 1;
+    input('mousemove');
+    expect(core.names()).toEqual([]);
+    clock = PING_INTERVAL_MS;
+    input('keydown');
+    input('wheel');
+    expect(core.names()).toEqual(['vault_status']);
+    stop();
+    clock = 10 * PING_INTERVAL_MS;
+    input('keydown');
+    expect(core.names()).toEqual(['vault_status']);
   });
 });

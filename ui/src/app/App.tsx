@@ -4,6 +4,7 @@ import { ChatController } from '../chat/controller';
 import { Workspace } from '../chat/Workspace';
 import { VaultController } from '../vault/controller';
 import { VaultScreens } from '../vault/VaultScreens';
+import { startActivityPing } from '../vault/activityPing';
 import { watchForCoreLock } from '../vault/lockWatch';
 import { AppContext, type AppServices } from './context';
 import { useExtensions } from './mounts';
@@ -31,6 +32,7 @@ export function App({ invoke = defaultInvoke }: { invoke?: Invoke }) {
     if (ready) services.chat.vaultOpened();
     else services.chat.vaultClosed();
   }, [ready, services]);
+  useEffect(() => (ready ? startActivityPing(services.invoke) : undefined), [ready, services]);
 
   return (
     <AppContext.Provider value={{ ...services, extensions }}>
