@@ -1,5 +1,5 @@
-// The vault section's password form: its three modes and its checks. Lengths count UTF-16
-// code units.
+// The vault section's password form: its three modes and its checks. Lengths count code
+// points, as the core does (vault/passwordRules.ts).
 import { MISMATCH, TOO_SHORT, tooShort } from '../vault/passwordRules';
 
 export type PasswordFormMode = 'set' | 'change' | 'remove';
