@@ -34,10 +34,16 @@ printf '%s (%s) unstable; urgency=medium\n\n  * Release %s.\n\n -- Orvane <deste
   "$name" "$version" "$version" "$date_r" | gzip -9n > "$root/usr/share/doc/$name/changelog.gz"
 chmod 0644 "$root/usr/share/man/man1/orvane.1.gz" "$root/usr/share/doc/$name/changelog.gz"
 
-# Runtime dependencies from the libraries the executable links (SQLCipher 4 among them).
+# Runtime dependencies from the libraries the program links (SQLCipher 4 among them).
 mkdir -p "$work/debian"
 printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$name" "$name" > "$work/debian/control"
-depends=$(cd "$work" && dpkg-shlibdeps -O -e root/usr/bin/orvane 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
+# The window's libraries (GTK, WebKitGTK) are those of the graphical module that the
+# executable carries inside it; the build leaves a copy of the module beside it.
+module="$(dirname "$exe")/orvane_gui.so"
+[ -f "$module" ] || { echo "build-deb: $module is missing" >&2; exit 1; }
+cp "$module" "$work/orvane_gui.so"
+depends=$(cd "$work" && dpkg-shlibdeps -O -e root/usr/bin/orvane -e orvane_gui.so 2>/dev/null \
+  | sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || { echo "build-deb: no dependencies found" >&2; exit 1; }
 # The vault is SQLCipher 4 (bookworm-backports); the library's own minimum would admit 3.x.
 depends=$(echo "$depends" | sed -E 's/libsqlcipher1( \([^)]*\))?/libsqlcipher1 (>= 4.5)/')

@@ -15,7 +15,7 @@ PACKAGES=(
   libsecret-1-dev libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
   libsodium-dev libbrotli-dev brotli
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  minisign lintian desktop-file-utils appstream librsvg2-bin
+  minisign lintian desktop-file-utils appstream librsvg2-bin ripgrep
   xvfb xauth x11-utils xdotool imagemagick dbus dbus-x11 gnome-keyring libsecret-tools
   chromium fonts-dejavu-core
   python3 python3-argon2 python3-cryptography

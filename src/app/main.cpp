@@ -1,8 +1,11 @@
+// `orvane`: the command-line ways in run here with the masking engine alone; the window
+// and `orvane serve` are in the graphical module, loaded only for them.
 #include <cstdio>
 #include <string_view>
 
 #include "app/config/identity.h"
 #include "app/entry_points.h"
+#include "app/gui_module.h"
 
 int main(int argc, char** argv) {
   std::string_view first = argc > 1 ? argv[1] : "";
@@ -13,7 +16,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   // Subcommands get their own arguments, starting with their name.
-  if (first == "serve") return orvane::run_serve(argc - 1, argv + 1);
   if (first == "mask") return orvane::run_mask_cli(argc - 1, argv + 1);
-  return orvane::run_window(argc, argv);
+  return orvane::run_gui_module(argc, argv);
 }

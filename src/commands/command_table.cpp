@@ -1,14 +1,9 @@
-#include "app/config/identity.h"
 #include "commands/command_parts.h"
 #include "commands/commands.h"
 #include "commands/idle_lock.h"
 #include "masking/turkish.h"
 
 namespace orvane {
-
-KeychainEntry default_keychain_entry() {
-  return {std::string(config::kKeychainService), std::string(config::kKeychainAccount)};
-}
 
 void register_commands(Dispatcher& dispatcher, CommandServices& services) {
   commands::register_lifecycle(dispatcher, services);

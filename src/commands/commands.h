@@ -31,14 +31,12 @@ namespace orvane {
 struct CommandServices {
   std::shared_ptr<CredentialStore> credentials;
   FileDialogs& dialogs;
-  // The credential-store items of keychain-mode vault keys.
+  // The credential-store items of keychain-mode vault keys (the shells name
+  // them after the program's identity).
   KeychainEntry keychain;
   // The time of the unlock back-off and of the idle lock; tests pass their own.
   std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
 };
-
-// The program's keychain item (service and account from the program's identity).
-KeychainEntry default_keychain_entry();
 
 void register_commands(Dispatcher& dispatcher, CommandServices& services);
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "app/config/data_dir.h"
+#include "app/config/keychain.h"
 #include "app/config/identity.h"
 #include "commands/commands.h"
 #include "platform/linux/dialogs/dialogs.h"
@@ -67,7 +68,7 @@ int Shell::run() {
   credentials_ = make_secret_service_store();
   dialogs_ = std::make_unique<dialogs::GtkFileDialogs>();
   services_ = std::make_unique<CommandServices>(
-      CommandServices{credentials_, *dialogs_, default_keychain_entry()});
+      CommandServices{credentials_, *dialogs_, config::keychain_entry()});
   register_commands(dispatcher_, *services_);
   register_shell_commands();
 

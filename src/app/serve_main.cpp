@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "app/config/data_dir.h"
+#include "app/config/keychain.h"
 #include "app/entry_points.h"
 #include "bridge/http_bridge.h"
 #include "commands/commands.h"
@@ -113,7 +114,7 @@ int run_serve(int argc, char** argv) {
   diagnostics::set_sink([](std::string_view warning) { print_error(warning); });
 
   std::unique_ptr<FileDialogs> dialogs = dialogs::make_file_dialogs(options->dialog_answers);
-  CommandServices services{make_secret_service_store(), *dialogs, default_keychain_entry()};
+  CommandServices services{make_secret_service_store(), *dialogs, config::keychain_entry()};
   Dispatcher dispatcher;
   register_commands(dispatcher, services);
   dispatcher.set_state(state->get());
