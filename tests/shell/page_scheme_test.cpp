@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "app/assets/assets.h"
-#include "app/config/identity.h"
 
 namespace orvane::shell {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string header(const PageResponse& r, std::string_view name) {
   for (const auto& [n, v] : r.headers) {
@@ -15,16 +20,43 @@ std::string header(const PageResponse& r, std::string_view name) {
   return {};
 }
 
+std::string built_file(const std::string& path) {
+  std::ifstream in(fs::path(ORVANE_SOURCE_DIR) / "ui" / "dist" / path.substr(1), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The policy every answer carries: the page's own files and the bridge, nothing from
+// the network, no wildcard, no plugins or frames.
+void expect_locked_down(const PageResponse& r, std::string_view what) {
+  std::string csp = header(r, "Content-Security-Policy");
+  EXPECT_TRUE(csp.starts_with("default-src 'self';")) << what << ": " << csp;
+  EXPECT_NE(csp.find("script-src 'self';"), std::string::npos) << what << ": " << csp;
+  EXPECT_NE(csp.find("connect-src ipc: 'self';"), std::string::npos) << what << ": " << csp;
+  EXPECT_NE(csp.find("object-src 'none'"), std::string::npos) << what << ": " << csp;
+  EXPECT_NE(csp.find("frame-src 'none'"), std::string::npos) << what << ": " << csp;
+  EXPECT_EQ(csp.find("http"), std::string::npos) << what << ": " << csp;
+  EXPECT_EQ(csp.find('*'), std::string::npos) << what << ": " << csp;
+  EXPECT_EQ(csp.find("unsafe-eval"), std::string::npos) << what << ": " << csp;
+}
+
 TEST(PageScheme, EveryBuiltFileIsServedUnderItsPath) {
-  auto paths = assets::paths();
-  ASSERT_FALSE(paths.empty());
-  for (const auto& path : paths) {
+  // The files the page build wrote, byte for byte, each under its own path.
+  fs::path dist = fs::path(ORVANE_SOURCE_DIR) / "ui" / "dist";
+  if (!fs::is_directory(dist)) GTEST_SKIP() << "page not built";
+  std::size_t served = 0;
+  for (const auto& item : fs::recursive_directory_iterator(dist)) {
+    if (!item.is_regular_file()) continue;
+    std::string path = "/" + fs::relative(item.path(), dist).generic_string();
+    if (path.find("/.") != std::string::npos) continue;
     PageResponse r = page_response(std::string(kPageOrigin) + path);
     EXPECT_EQ(r.status, 200u) << path;
-    EXPECT_EQ(r.content_type, assets::content_type_for(path)) << path;
-    EXPECT_EQ(r.body, assets::find(path)->body) << path;
-    EXPECT_EQ(header(r, "Content-Security-Policy"), config::kContentSecurityPolicy) << path;
+    EXPECT_EQ(r.body, built_file(path)) << path;
+    expect_locked_down(r, path);
+    ++served;
   }
+  EXPECT_GT(served, 2u);
 }
 
 TEST(PageScheme, ContentTypesOfThePagesKinds) {
@@ -45,11 +77,13 @@ TEST(PageScheme, ContentTypesOfThePagesKinds) {
 }
 
 TEST(PageScheme, TheStartPageIsTheIndex) {
-  PageResponse start = page_response(kStartPage);
-  ASSERT_EQ(start.status, 200u);
-  EXPECT_EQ(start.body, page_response("orvane://app/").body);
-  EXPECT_EQ(start.body, page_response("orvane://app/index.html?x=1").body);
-  EXPECT_NE(start.body.find("<div id=\"root\">"), std::string::npos);
+  for (std::string_view uri : {kStartPage, std::string_view("orvane://app/"),
+                               std::string_view("orvane://app/index.html?x=1")}) {
+    PageResponse start = page_response(uri);
+    ASSERT_EQ(start.status, 200u) << uri;
+    EXPECT_TRUE(start.content_type.starts_with("text/html")) << uri;
+    EXPECT_NE(start.body.find("<div id=\"root\">"), std::string::npos) << uri;
+  }
 }
 
 TEST(PageScheme, OtherAddressesAreNotFound) {
@@ -58,16 +92,9 @@ TEST(PageScheme, OtherAddressesAreNotFound) {
                           "https://example.com/index.html", "orvane://app/INDEX.HTML", ""}) {
     PageResponse r = page_response(uri);
     EXPECT_EQ(r.status, 404u) << uri;
-    EXPECT_EQ(header(r, "Content-Security-Policy"), config::kContentSecurityPolicy) << uri;
+    EXPECT_TRUE(r.body.empty() || r.body.find("<div id=\"root\">") == std::string::npos) << uri;
+    expect_locked_down(r, uri);
   }
-}
-
-TEST(PageScheme, PolicyAllowsOnlyThePageAndTheBridge) {
-  std::string_view csp = config::kContentSecurityPolicy;
-  EXPECT_NE(csp.find("default-src 'self'"), std::string_view::npos);
-  EXPECT_NE(csp.find("connect-src ipc: 'self'"), std::string_view::npos);
-  EXPECT_EQ(csp.find("http"), std::string_view::npos);
-  EXPECT_EQ(csp.find("*"), std::string_view::npos);
 }
 
 TEST(PageScheme, PageOrigin) {

@@ -88,9 +88,16 @@ describe('timeLabel', () => {
     expect(timeLabel(date.toISOString(), now)).toBe(expected);
   });
 
-  it('reads RFC 3339 texts with the +00:00 offset', () => {
-    const label = timeLabel('2026-08-10T12:00:00+00:00', now);
-    expect(label).toMatch(/^\d\d:\d\d$/);
+  // The core writes RFC 3339 times with a numeric offset; the label is the local clock
+  // time of that instant (whatever the test machine's time zone).
+  it.each([
+    ['2026-08-10T12:00:00+00:00', Date.UTC(2026, 7, 10, 12, 0)],
+    ['2026-08-10T12:00:00Z', Date.UTC(2026, 7, 10, 12, 0)],
+    ['2026-08-10T12:45:00+03:00', Date.UTC(2026, 7, 10, 9, 45)],
+  ])('reads %s as its instant in local time', (text, instant) => {
+    const local = new Date(instant);
+    const two = (n: number) => String(n).padStart(2, '0');
+    expect(timeLabel(text, now)).toBe(`${two(local.getHours())}:${two(local.getMinutes())}`);
   });
 
   it.each(['', 'dün', 'not a date'])('is empty for %j', (text) => {
