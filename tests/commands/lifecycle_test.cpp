@@ -17,6 +17,11 @@ std::string upper(std::string text) {
   return text;
 }
 
+// What the keychain unlock says when the vault's item is not in the keychain.
+constexpr const char* kNoKeychainItemText =
+    "Anahtar zinciri hatası: bu kasanın anahtarı anahtar zincirinde yok. Kasayı 12 kelimelik kurtarma "
+    "ifadenizle açabilirsiniz.";
+
 TEST_F(Lifecycle, FreshDirectoryHasNoVault) {
   Json status = ok("vault_status");
   EXPECT_EQ(status.dump(), Json({{"exists", false},
@@ -138,8 +143,8 @@ TEST_F(Lifecycle, PasswordUnlock) {
   ok("vault_lock");
   EXPECT_EQ(err("vault_unlock_with_password", {{"password", "yanlış parola"}}), kWrongKeyText);
   EXPECT_EQ(ok("vault_status")["unlocked"], false);
-  std::string keychain = err("vault_unlock");
-  EXPECT_TRUE(keychain.starts_with("Anahtar zinciri hatası: ")) << keychain;
+  // A password vault has no keychain item.
+  EXPECT_EQ(err("vault_unlock"), kNoKeychainItemText);
   EXPECT_EQ(ok("vault_unlock_with_password", {{"password", "gizli parola"}}), nullptr);
   EXPECT_EQ(ok("vault_status")["unlocked"], true);
 }
@@ -194,8 +199,7 @@ TEST_F(Lifecycle, PhraseRepairsALostKeychainItem) {
   const std::string hex = keychain_hex().value();
   ok("vault_lock");
   delete_keychain_item();
-  std::string text = err("vault_unlock");
-  EXPECT_TRUE(text.starts_with("Anahtar zinciri hatası: ")) << text;
+  EXPECT_EQ(err("vault_unlock"), kNoKeychainItemText);
   EXPECT_EQ(ok("vault_unlock_with_recovery_phrase", {{"phrase", phrase}}), nullptr);
   EXPECT_EQ(keychain_hex(), hex);
   ok("vault_lock");
