@@ -45,6 +45,7 @@ describe('setup screen', () => {
       .fail('vault_create', 'Anahtar zincirine yazılamadı.');
     render(<App invoke={core.invoke} />);
     await screen.findByText('Uygulama veri klasörü');
+    expect(screen.getAllByRole('main')).toHaveLength(1);
     fireEvent.click(screen.getByRole('button', { name: 'Kasayı oluştur ve başla' }));
     expect((await screen.findByRole('alert')).textContent).toBe('Anahtar zincirine yazılamadı.');
   });
@@ -138,6 +139,16 @@ describe('workspace', () => {
     expect(screen.getByText('Henüz kaydedilmedi · ilk mesajla oluşur')).toBeTruthy();
     expect(screen.getByText('Bu sohbet boş')).toBeTruthy();
     expect(screen.queryByText('BULUTTAN')).toBeNull();
+  });
+
+  it('has one main landmark, the conversation, and keyboard-focusable scroll regions', async () => {
+    render(<App invoke={openVault(conversations).invoke} />);
+    await screen.findByText('0 mesaj · cihazınızda');
+    expect(screen.getAllByRole('main').map((m) => m.getAttribute('aria-label'))).toEqual(['Sohbet']);
+    expect(screen.getByRole('navigation', { name: 'Gezinme' })).toBeTruthy();
+    for (const name of ['Mesajlar', 'Sohbet listesi']) {
+      expect(screen.getByRole('region', { name }).tabIndex, name).toBe(0);
+    }
   });
 
   it('shows both groups with counts, and the cloud group only when it has matches', async () => {

@@ -58,7 +58,7 @@ export function ConversationList() {
           />
         </label>
       </div>
-      <div class="conv-list__scroll thin-scroll">
+      <div class="conv-list__scroll thin-scroll" role="region" aria-label="Sohbet listesi" tabIndex={0}>
         <div class="conv-group">
           <span class="conv-group__dot conv-group__dot--local" aria-hidden="true" />
           <span class="conv-group__name">CİHAZDA</span>

@@ -12,7 +12,7 @@ export function ConversationPane({ onShowSent }: { onShowSent: (messageId: strin
   const open = state.activeId !== null;
 
   return (
-    <section class="pane" aria-label="Sohbet">
+    <main class="pane" aria-label="Sohbet">
       <header class="pane__header">
         <h1 class="pane__title">{open ? (active?.title ?? '') : 'Yeni sohbet'}</h1>
         <div class="pane__sub">
@@ -22,7 +22,7 @@ export function ConversationPane({ onShowSent }: { onShowSent: (messageId: strin
           </span>
         </div>
       </header>
-      <div class="pane__messages thin-scroll">
+      <div class="pane__messages thin-scroll" role="region" aria-label="Mesajlar" tabIndex={0}>
         {state.messages.length === 0 ? (
           <div class="pane__empty">
             <p class="pane__empty-title">Bu sohbet boş</p>
@@ -39,6 +39,6 @@ export function ConversationPane({ onShowSent }: { onShowSent: (messageId: strin
         )}
       </div>
       <Composer />
-    </section>
+    </main>
   );
 }

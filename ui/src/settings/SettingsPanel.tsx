@@ -38,7 +38,7 @@ export function SettingsPanel({ onClose }: { onClose: () => void }) {
               </button>
             ))}
           </nav>
-          <div class="settings-content thin-scroll">{section === 'privacy' ? <PrivacySection /> : <VaultSection />}</div>
+          <div class="settings-content thin-scroll" role="region" aria-label="Ayar ayrıntıları" tabIndex={0}>{section === 'privacy' ? <PrivacySection /> : <VaultSection />}</div>
         </div>
       </div>
     </div>
