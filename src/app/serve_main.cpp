@@ -19,6 +19,7 @@
 #include "app/config/data_dir.h"
 #include "app/config/keychain.h"
 #include "app/entry_points.h"
+#include "bridge/connections.h"
 #include "bridge/http_bridge.h"
 #include "commands/commands.h"
 #include "commands/diagnostics.h"
@@ -126,6 +127,8 @@ int run_serve(int argc, char** argv) {
   guint sigterm = g_unix_signal_add(SIGTERM, on_stop_signal, loop);
   // A browser that goes away mid-answer must not end the program.
   std::signal(SIGPIPE, SIG_IGN);
+  // Room for the connection cap and the vault's files, whatever the session's soft limit.
+  bridge::raise_open_file_limit();
 
   int status = 0;
   {

@@ -10,7 +10,10 @@
 #include <charconv>
 #include <cstdlib>
 
+#include <string.h>
+
 #include "app/assets/assets.h"
+#include "bridge/connections.h"
 #include "app/config/identity.h"
 
 namespace orvane::bridge {
@@ -131,39 +134,70 @@ struct HttpBridge::Impl {
   RequestPath& requests;
   std::string token;
   SoupServer* server = nullptr;
+  std::unique_ptr<Connections> connections;
   std::uint16_t port = 0;
 
   Impl(RequestPath& r, std::string t) : requests(r), token(std::move(t)) {}
 
-  // The checks that come before anything is read: Host, Origin, method, token and the
-  // announced body size. True when the request has been answered.
-  bool refuse_early(SoupServerMessage* msg, std::string_view path) const {
+  struct Refusal {
+    guint status;
+    std::string_view text;
+    const char* allow = nullptr;  // the Allow header of a 405
+  };
+
+  // The checks that need nothing but the headers: Host, Origin, method, token and the
+  // announced body size. A refused request is answered before any of its body is read.
+  std::optional<Refusal> check_headers(SoupServerMessage* msg, std::string_view path) const {
     SoupMessageHeaders* headers = soup_server_message_get_request_headers(msg);
     auto host = header(headers, "Host");
-    if (!host || !host_allowed(*host, port)) {
-      respond_text(msg, SOUP_STATUS_FORBIDDEN, kForeignHostText);
-      return true;
-    }
+    if (!host || !host_allowed(*host, port)) return Refusal{SOUP_STATUS_FORBIDDEN, kForeignHostText};
     if (!origin_allowed(header(headers, "Origin"), port)) {
-      respond_text(msg, SOUP_STATUS_FORBIDDEN, kForeignOriginText);
-      return true;
+      return Refusal{SOUP_STATUS_FORBIDDEN, kForeignOriginText};
     }
-    if (!path.starts_with(kIpcPrefix)) return false;
+    const SoupEncoding encoding = soup_message_headers_get_encoding(headers);
+    const bool has_body = encoding == SOUP_ENCODING_CHUNKED ||
+                          (encoding == SOUP_ENCODING_CONTENT_LENGTH && soup_message_headers_get_content_length(headers) > 0);
+    if (!path.starts_with(kIpcPrefix)) {
+      // Page files are only fetched: a body there is never expected, so none is read.
+      if (has_body) return Refusal{SOUP_STATUS_REQUEST_ENTITY_TOO_LARGE, kTooLargeText};
+      return std::nullopt;
+    }
     if (std::string_view(soup_server_message_get_method(msg)) != "POST") {
-      soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Allow", "POST");
-      respond_text(msg, SOUP_STATUS_METHOD_NOT_ALLOWED, kMethodText);
-      return true;
+      return Refusal{SOUP_STATUS_METHOD_NOT_ALLOWED, kMethodText, "POST"};
     }
     if (!token_matches(header(headers, "Authorization"), token)) {
-      respond_text(msg, SOUP_STATUS_UNAUTHORIZED, kUnauthorizedText);
-      return true;
+      return Refusal{SOUP_STATUS_UNAUTHORIZED, kUnauthorizedText};
     }
     if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
         soup_message_headers_get_content_length(headers) > static_cast<goffset>(kBodyLimit)) {
-      respond_text(msg, SOUP_STATUS_REQUEST_ENTITY_TOO_LARGE, kTooLargeText);
-      return true;
+      return Refusal{SOUP_STATUS_REQUEST_ENTITY_TOO_LARGE, kTooLargeText};
     }
-    return false;
+    return std::nullopt;
+  }
+
+  // The body of a call, collected chunk by chunk instead of by libsoup, so that it is
+  // cut off at the limit and wiped when the message goes.
+  struct Body {
+    std::string bytes;
+    bool over = false;
+    ~Body() { wipe(bytes); }
+  };
+  static constexpr const char* kBodyKey = "orvane-body";
+
+  static void on_chunk(SoupServerMessage* msg, GBytes* chunk, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    auto* body = static_cast<Body*>(g_object_get_data(G_OBJECT(msg), kBodyKey));
+    if (body == nullptr || body->over) return;
+    gsize size = 0;
+    const auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk, &size));
+    if (body->bytes.size() + size > kBodyLimit) {
+      body->over = true;
+      wipe(body->bytes);
+      self->connections->cut(msg);
+      return;
+    }
+    body->bytes.append(bytes, size);
+    explicit_bzero(const_cast<char*>(bytes), size);
   }
 
   void serve_page(SoupServerMessage* msg, std::string_view path) const {
@@ -196,18 +230,12 @@ struct HttpBridge::Impl {
   }
 
   void call(SoupServerMessage* msg, std::string_view name) {
-    SoupMessageBody* body = soup_server_message_get_request_body(msg);
-    GBytes* bytes = soup_message_body_flatten(body);
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    // A body sent without an announced length is only measured once it has arrived.
-    if (size > kBodyLimit) {
-      g_bytes_unref(bytes);
+    auto* body = static_cast<Body*>(g_object_get_data(G_OBJECT(msg), kBodyKey));
+    if (body == nullptr || body->over) {
       respond_text(msg, SOUP_STATUS_REQUEST_ENTITY_TOO_LARGE, kTooLargeText);
       return;
     }
-    std::string text(data == nullptr ? "" : data, size);
-    g_bytes_unref(bytes);
+    std::string text = std::move(body->bytes);
 
     auto pending = std::make_shared<PendingCall>(msg);
     requests.handle(name, std::move(text), [pending](Response response) {
@@ -226,21 +254,50 @@ struct HttpBridge::Impl {
 
   static void on_early(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*,
                        gpointer data) {
-    static_cast<Impl*>(data)->refuse_early(msg, path);
+    auto* self = static_cast<Impl*>(data);
+    std::string_view p(path);
+    if (auto refusal = self->check_headers(msg, p)) {
+      if (refusal->allow != nullptr) {
+        soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Allow", refusal->allow);
+      }
+      self->connections->refuse(msg, refusal->status, wire_json(Json(std::string(refusal->text))));
+      return;
+    }
+    self->connections->headers_read(msg);
+    if (!p.starts_with(kIpcPrefix)) return;
+    soup_message_body_set_accumulate(soup_server_message_get_request_body(msg), FALSE);
+    auto* body = new Body();
+    // An announced length (already checked against the limit) is kept in one piece, so
+    // the secrets it may hold are not left behind in buffers it outgrew.
+    SoupMessageHeaders* headers = soup_server_message_get_request_headers(msg);
+    if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
+      body->bytes.reserve(static_cast<std::size_t>(soup_message_headers_get_content_length(headers)));
+    }
+    g_object_set_data_full(G_OBJECT(msg), kBodyKey, body, [](gpointer b) { delete static_cast<Body*>(b); });
+    g_signal_connect(msg, "got-chunk", G_CALLBACK(&Impl::on_chunk), self);
   }
 
   static void on_request(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*,
                          gpointer data) {
     auto* self = static_cast<Impl*>(data);
     std::string_view p(path);
-    // The early checks run again: they are cheap, and they hold even for a request the
-    // early handler did not see.
-    if (self->refuse_early(msg, p)) return;
+    // Every request passed the early handler; the checks hold here too, in case one did not.
+    if (auto refusal = self->check_headers(msg, p)) {
+      respond_text(msg, refusal->status, refusal->text);
+      return;
+    }
     if (p.starts_with(kIpcPrefix)) {
       self->call(msg, p.substr(kIpcPrefix.size()));
     } else {
       self->serve_page(msg, p);
     }
+  }
+
+  static void on_read(SoupServer*, SoupServerMessage* msg, gpointer data) {
+    static_cast<Impl*>(data)->connections->request_read(msg);
+  }
+  static void on_done(SoupServer*, SoupServerMessage* msg, gpointer data) {
+    static_cast<Impl*>(data)->connections->request_done(msg);
   }
 };
 
@@ -257,20 +314,14 @@ std::expected<std::uint16_t, std::string> HttpBridge::listen(std::uint16_t port)
     impl_->server = static_cast<SoupServer*>(g_object_new(SOUP_TYPE_SERVER, "server-header", "orvane", nullptr));
     soup_server_add_early_handler(impl_->server, nullptr, Impl::on_early, impl_.get(), nullptr);
     soup_server_add_handler(impl_->server, nullptr, Impl::on_request, impl_.get(), nullptr);
+    g_signal_connect(impl_->server, "request-read", G_CALLBACK(&Impl::on_read), impl_.get());
+    g_signal_connect(impl_->server, "request-finished", G_CALLBACK(&Impl::on_done), impl_.get());
+    g_signal_connect(impl_->server, "request-aborted", G_CALLBACK(&Impl::on_done), impl_.get());
+    impl_->connections = std::make_unique<Connections>(impl_->server);
   }
-  GError* error = nullptr;
-  if (!soup_server_listen_local(impl_->server, port, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
-    std::string reason = error != nullptr ? error->message : "bilinmeyen hata";
-    g_clear_error(&error);
-    return std::unexpected(reason);
-  }
-  GSList* uris = soup_server_get_uris(impl_->server);
-  for (GSList* it = uris; it != nullptr; it = it->next) {
-    int bound = g_uri_get_port(static_cast<GUri*>(it->data));
-    if (bound > 0) impl_->port = static_cast<std::uint16_t>(bound);
-  }
-  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-  return impl_->port;
+  auto bound = impl_->connections->listen(port);
+  if (bound) impl_->port = *bound;
+  return bound;
 }
 
 std::string HttpBridge::address() const {
@@ -278,6 +329,7 @@ std::string HttpBridge::address() const {
 }
 
 void HttpBridge::stop() {
+  if (impl_->connections != nullptr) impl_->connections->stop();
   if (impl_->server != nullptr) soup_server_disconnect(impl_->server);
 }
 

@@ -31,7 +31,9 @@
 namespace orvane::bridge {
 
 // Bodies above this size are refused with 413 before they are read when their length is
-// announced, and after reading otherwise.
+// announced; a body sent in chunks is cut off (the connection closed) once it passes it.
+// Requests without the right token are refused before their body is read, and the
+// connections themselves are bounded (src/bridge/connections.h).
 inline constexpr std::size_t kBodyLimit = 16u * 1024u * 1024u;
 
 // The bridge's own texts (sent as JSON strings).

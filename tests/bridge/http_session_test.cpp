@@ -181,8 +181,21 @@ TEST(HttpSession, MalformedRequestsAreRefusedAndChangeNothing) {
       {"minutes negative", post("vault_set_auto_lock", R"({"minutes":-1})", {auth}), 422, ""},
       {"minutes fraction", post("vault_set_auto_lock", R"({"minutes":1.5})", {auth}), 422, ""},
       {"kind unknown", post("dictionary_add", R"({"value":"Ali","kind":"hayvan"})", {auth}), 422, ""},
-      {"huge body", post("conversation_create", std::string(bridge::kBodyLimit + 1, ' '), {auth}), 413,
-       std::string(bridge::kTooLargeText)},
+      {"over the limit, announced", [&] {
+         HttpRequest r = post("conversation_create", "", {auth});
+         r.declared_length = bridge::kBodyLimit + 1;
+         return r;
+       }(), 413, std::string(bridge::kTooLargeText)},
+      {"1 GiB announced without a token", [&] {
+         HttpRequest r = post("conversation_create", "", {});
+         r.declared_length = std::size_t{1} << 30;
+         return r;
+       }(), 401, std::string(bridge::kUnauthorizedText)},
+      {"a body sent to a page file", [&] {
+         HttpRequest r = post("", "{}", {});
+         r.path = "/index.html";
+         return r;
+       }(), 413, std::string(bridge::kTooLargeText)},
       {"invalid UTF-8", post("conversation_create", "{\"title\":\"\xff\xfe\"}", {auth}), 400,
        std::string(kMalformedBodyText)},
       {"truncated UTF-8", post("conversation_create", "{\"title\":\"\xc4\"}", {auth}), 400,

@@ -46,18 +46,24 @@ Json HttpResponse::json() const {
   return Json::parse(body, nullptr, /*allow_exceptions=*/false);
 }
 
-HttpResponse http_exchange(std::uint16_t port, const HttpRequest& request) {
-  HttpResponse response;
+int connect_loopback(std::uint16_t port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return response;
+  if (fd < 0) return -1;
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     ::close(fd);
-    return response;
+    return -1;
   }
+  return fd;
+}
+
+HttpResponse http_exchange(std::uint16_t port, const HttpRequest& request) {
+  HttpResponse response;
+  int fd = connect_loopback(port);
+  if (fd < 0) return response;
   std::string head = request.method + " " + request.path + " HTTP/1.1\r\n";
   if (request.send_host) {
     bool has_host = false;
@@ -65,7 +71,7 @@ HttpResponse http_exchange(std::uint16_t port, const HttpRequest& request) {
     if (!has_host) head += "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
   }
   for (const auto& [name, value] : request.headers) head += name + ": " + value + "\r\n";
-  head += "Content-Length: " + std::to_string(request.body.size()) + "\r\n";
+  head += "Content-Length: " + std::to_string(request.declared_length.value_or(request.body.size())) + "\r\n";
   head += "Connection: close\r\n\r\n";
   // The server may answer (413) and close before the whole body is sent.
   if (send_all(fd, head)) send_all(fd, request.body);

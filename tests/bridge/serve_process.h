@@ -29,9 +29,13 @@ struct HttpRequest {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   bool send_host = true;  // false: no Host header at all
+  // The Content-Length announced, when it is not the body's own size.
+  std::optional<std::size_t> declared_length;
 };
 
 HttpResponse http_exchange(std::uint16_t port, const HttpRequest& request);
+// A connected TCP socket to 127.0.0.1:port, or -1.
+int connect_loopback(std::uint16_t port);
 
 class ServeProcess {
  public:
@@ -53,6 +57,7 @@ class ServeProcess {
   std::string err(const std::string& command, const Json& args = Json::object()) const;
 
   void signal(int sig) const;
+  pid_t pid() const { return pid_; }
   // Waits for the process to end; its exit status (-signal when killed by one).
   int wait();
   std::string error_output() const;

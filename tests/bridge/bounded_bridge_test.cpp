@@ -1,0 +1,161 @@
+// `orvane serve` against hostile clients on loopback: uploads that are never read, a
+// chunked body past the limit, headers that never finish, and more connections than the
+// bridge keeps. Every loop here is bounded in count; nothing sleeps.
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bridge/connections.h"
+#include "bridge/http_bridge.h"
+#include "serve_process.h"
+
+namespace orvane::testing_support {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A raw loopback connection with a receive guard, so a server that never answers fails
+// the test instead of hanging it.
+int connect_to(std::uint16_t port) {
+  int fd = connect_loopback(port);
+  if (fd < 0) return -1;
+  timeval guard{60, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
+  return fd;
+}
+
+bool send_text(int fd, const std::string& text) {
+  return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+}
+
+// Everything the server sends until it closes (or the guard runs out: then "timeout").
+std::string read_to_close(int fd) {
+  std::string out;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n == 0) return out;
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? out + "timeout" : out;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// Resident memory of a process, in KiB.
+long resident_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+std::string head(std::uint16_t port, const std::string& command, const std::string& extra) {
+  return "POST /ipc/" + command + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" + extra + "\r\n";
+}
+
+class BoundedBridge : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = make_temp_dir("bounded");
+    serve_ = std::make_unique<ServeProcess>(root_ / "data");
+    ASSERT_NE(serve_->port(), 0) << serve_->error_output();
+  }
+  void TearDown() override {
+    serve_.reset();
+    fs::remove_all(root_);
+  }
+  std::string auth() const { return "Authorization: Bearer " + serve_->token() + "\r\n"; }
+
+  fs::path root_;
+  std::unique_ptr<ServeProcess> serve_;
+};
+
+TEST_F(BoundedBridge, HostileUploadsAreNotKept) {
+  const std::uint16_t port = serve_->port();
+  serve_->ok("vault_status");
+  const long before = resident_kib(serve_->pid());
+  const std::string chunk(64 * 1024, 'x');
+
+  // Announced 400 MiB without the token: answered before any of the body is sent, and
+  // the body is not read.
+  int fd = connect_to(port);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(send_text(fd, head(port, "vault_status", "Content-Length: 419430400\r\n")));
+  char first[256] = {};
+  ssize_t got = ::recv(fd, first, sizeof first - 1, 0);
+  std::string answer(first, got > 0 ? static_cast<std::size_t>(got) : 0);
+  std::size_t sent = 0;
+  while (sent < (64u << 20) && send_text(fd, chunk)) sent += chunk.size();
+  EXPECT_LT(sent, 64u << 20) << "the server kept reading an unauthenticated upload";
+  ::close(fd);
+  const long unauthenticated = resident_kib(serve_->pid());
+  EXPECT_LT(unauthenticated - before, 4 * 1024) << before << " KiB before, " << unauthenticated << " KiB after";
+
+  // Chunked with the token: cut off at the limit.
+  fd = connect_to(port);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(send_text(fd, head(port, "conversation_create", auth() + "Transfer-Encoding: chunked\r\n")));
+  std::string framed = "10000\r\n" + chunk + "\r\n";
+  std::size_t streamed = 0;
+  while (streamed < (64u << 20) && send_text(fd, framed)) streamed += chunk.size();
+  EXPECT_LT(streamed, 64u << 20) << "a chunked body past the limit was not cut off";
+  read_to_close(fd);
+  ::close(fd);
+
+  // The chunked body, sent with the token, is held while it arrives up to the limit (its
+  // buffer grows by doubling), never the whole upload.
+  const long after = resident_kib(serve_->pid());
+  EXPECT_LT(after - unauthenticated, 4 * 1024 + 2 * static_cast<long>(bridge::kBodyLimit / 1024))
+      << unauthenticated << " KiB before, " << after << " KiB after";
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 401")) << answer.substr(0, 80);
+  // Still serving.
+  EXPECT_EQ(serve_->ok("vault_status")["exists"], false);
+}
+
+TEST_F(BoundedBridge, SlowHeadersAreCutOffInSeconds) {
+  int fd = connect_to(serve_->port());
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(send_text(fd, "POST /ipc/vault_status HTTP/1.1\r\nHost: 127.0.0.1"));
+  // The receive guard is a minute; the server closes within its header deadline.
+  EXPECT_EQ(read_to_close(fd), "");
+  ::close(fd);
+}
+
+TEST_F(BoundedBridge, ManyConnectionsAreCappedAndTheListenerRecovers) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+
+  const std::uint16_t port = serve_->port();
+  std::vector<int> held;
+  for (std::size_t i = 0; i < bridge::kMaxConnections + 100; ++i) {
+    int fd = connect_to(port);
+    if (fd < 0) break;
+    send_text(fd, "POST /ipc/vault_status HTTP/1.1\r\n");
+    held.push_back(fd);
+  }
+  ASSERT_GT(held.size(), bridge::kMaxConnections);
+  // None is kept: those over the cap are closed at once, the others at their header
+  // deadline (the receive guard is a minute).
+  std::size_t closed = 0;
+  for (int fd : held) closed += read_to_close(fd).empty() ? 1u : 0u;
+  EXPECT_EQ(closed, held.size());
+
+  for (int fd : held) ::close(fd);
+  // Once the clients are gone, calls are served again.
+  HttpResponse response;
+  for (int tries = 0; tries < 1000 && response.status != 200; ++tries) {
+    response = serve_->call("vault_status");
+  }
+  EXPECT_EQ(response.status, 200);
+}
+
+}  // namespace
+}  // namespace orvane::testing_support
