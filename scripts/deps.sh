@@ -14,6 +14,8 @@ PACKAGES=(
   libssl-dev libargon2-dev libpcre2-dev libicu-dev nlohmann-json3-dev
   libsecret-1-dev libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
   libsodium-dev libbrotli-dev brotli
+  libpoppler-cpp-dev libzip-dev libxml2-dev libtesseract-dev libleptonica-dev tesseract-ocr-tur
+  libcairo2-dev libpango1.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   minisign lintian desktop-file-utils appstream librsvg2-bin ripgrep
   xvfb xauth x11-utils xdotool imagemagick dbus dbus-x11 gnome-keyring libsecret-tools

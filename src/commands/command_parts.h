@@ -8,10 +8,12 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "commands/commands.h"
 #include "core/app_state.h"
 #include "core/args.h"
+#include "masking/engine.h"
 #include "platform/credential_store.h"
 #include "vault/key_store.h"
 #include "vault/vault.h"
@@ -64,10 +66,16 @@ Result<Json> on_vault(AppState& state, Operation&& operation, Convert convert = 
   });
 }
 
+// The JSON list of mapping entries, and a MaskPreview: masked text, replaced spans, and
+// the table's whole entries list.
+Json entries_json(const std::vector<MaskEntry>& entries);
+Json preview_json(std::string_view masked, std::size_t replaced, const MappingTable& table);
+
 void register_lifecycle(Dispatcher& dispatcher, CommandServices& services);
 void register_vault_access(Dispatcher& dispatcher, CommandServices& services);
 void register_vault_password(Dispatcher& dispatcher, CommandServices& services);
 void register_data(Dispatcher& dispatcher);
 void register_vault_admin(Dispatcher& dispatcher, CommandServices& services);
+void register_documents(Dispatcher& dispatcher, CommandServices& services);
 
 }  // namespace orvane::commands

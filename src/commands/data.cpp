@@ -37,11 +37,6 @@ Json list_json(const std::vector<T>& items) {
   return out;
 }
 
-Json entries_json(const std::vector<MaskEntry>& entries) {
-  Json out = Json::array();
-  for (const MaskEntry& entry : entries) out.push_back(Json(entry));
-  return out;
-}
 
 // DictionaryItem list: {"value", "kind"} per entry.
 Json dictionary_json(const std::vector<DictEntry>& entries) {
@@ -55,13 +50,6 @@ Json dictionary_json(const std::vector<DictEntry>& entries) {
   return out;
 }
 
-Json preview_json(const MaskOutcome& outcome, const MappingTable& table) {
-  Json preview = Json::object();
-  preview["masked"] = outcome.masked;
-  preview["replaced"] = outcome.replaced;
-  preview["entries"] = entries_json(table.entries());
-  return preview;
-}
 
 Result<Json> masking_preview(AppState& state, const MaskRequest& request) {
   return state.with_vault([&](Vault& vault) -> Result<Json> {
@@ -74,7 +62,7 @@ Result<Json> masking_preview(AppState& state, const MaskRequest& request) {
       table = std::move(*stored);
     }
     MaskOutcome outcome = engine->mask(request.text, table);
-    return preview_json(outcome, table);
+    return preview_json(outcome.masked, outcome.replaced, table);
   });
 }
 
@@ -95,7 +83,7 @@ Result<Json> masking_commit(AppState& state, const MaskRequest& request) {
     if (auto saved = vault.save_mask_entries(conversation, outcome.entries); !saved) {
       return fail(saved.error());
     }
-    return preview_json(outcome, *table);
+    return preview_json(outcome.masked, outcome.replaced, *table);
   });
 }
 
@@ -108,6 +96,20 @@ Command plain(std::string name, Run run) {
 }
 
 }  // namespace
+
+Json entries_json(const std::vector<MaskEntry>& entries) {
+  Json out = Json::array();
+  for (const MaskEntry& entry : entries) out.push_back(Json(entry));
+  return out;
+}
+
+Json preview_json(std::string_view masked, std::size_t replaced, const MappingTable& table) {
+  Json preview = Json::object();
+  preview["masked"] = masked;
+  preview["replaced"] = replaced;
+  preview["entries"] = entries_json(table.entries());
+  return preview;
+}
 
 void register_data(Dispatcher& d) {
   d.add(plain("conversation_list", [](AppState& state) {

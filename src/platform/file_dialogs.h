@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvane {
 
@@ -20,6 +21,7 @@ struct FileDialogRequest {
   std::string filter_name;        // e.g. "Orvane kasa yedeği"
   std::string filter_extension;   // without the dot, e.g. "orvanekasa"
   std::string proposed_name;      // save panels only; empty for open panels
+  std::vector<std::string> more_extensions;  // further extensions of the same filter
 };
 
 using PathAnswer = std::function<void(std::optional<std::filesystem::path>)>;

@@ -1,5 +1,6 @@
 // The vault's schema and its migration. Version 1 creates the seven schema objects;
-// version 2 adds `messages.sent_content`. The version is SQLite's user_version.
+// version 2 adds `messages.sent_content`; version 3 gives files their bytes and their
+// message, and makes them go with their conversation. The version is SQLite's user_version.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,8 @@ struct sqlite3;
 
 namespace orvane {
 
-// Brings the schema to version 2 or leaves a higher version alone. The steps run without
-// a transaction; the first failing step ends the migration with its error.
+// Brings the schema to version 3 or leaves a higher version alone. The first failing step
+// ends the migration with its error; version 3 is applied in one transaction.
 Status migrate(sqlite3* db);
 
 // SQLite's user_version of the main database.

@@ -35,6 +35,9 @@ class Statement {
   void bind(int index, std::string_view text);
   void bind(int index, std::optional<std::string_view> text);
   void bind_null(int index);
+  void bind_integer(int index, std::int64_t value);
+  // Bytes bound as a BLOB (copied by SQLite).
+  void bind_blob(int index, std::string_view bytes);
 
   // The next row: true for a row, false when done, or the error.
   Result<bool> step();
@@ -46,6 +49,9 @@ class Statement {
   std::string text(int column) const;
   std::optional<std::string> optional_text(int column) const;
   std::int64_t integer(int column) const;
+  std::optional<std::int64_t> optional_integer(int column) const;
+  // A BLOB column's bytes.
+  std::string blob(int column) const;
 
  private:
   sqlite3* db_;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -26,6 +27,7 @@
 #include "masking/detect.h"
 #include "masking/engine.h"
 #include "masking/kinds.h"
+#include "vault/files.h"
 #include "vault/key.h"
 #include "vault/records.h"
 
@@ -34,7 +36,7 @@ struct sqlite3;
 namespace orvane {
 
 // The schema version this program writes (SQLite's user_version).
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 // Auto-lock may be set from 0 (off) to this many minutes.
 inline constexpr std::uint32_t kMaxAutoLockMinutes = 1440;
 
@@ -101,6 +103,18 @@ class Vault {
   Status set_auto_lock_minutes(std::uint32_t minutes);
   // The engine built from the stored settings and dictionary.
   Result<MaskingEngine> masking_engine();
+
+  // --- Files (vault/files.cpp) ---
+  // Stores a file's row and its bytes; the new file's identifier.
+  Result<std::string> add_file(const NewFile& file);
+  // The conversation's files, oldest first, without their bytes.
+  Result<std::vector<StoredFile>> conversation_files(std::string_view conversation_id);
+  // One file's row, or Other "belge bulunamadı".
+  Result<StoredFile> file(std::string_view file_id);
+  // The sent (masked) text of the message a file became; none when that message has none.
+  Result<std::optional<std::string>> file_sent_text(std::string_view file_id);
+  // Runs `work` in one transaction: everything it stored stays only when it succeeds.
+  Status in_transaction(const std::function<Status()>& work);
 
   // --- Backup ---
   // Writes an SQLCipher copy of the whole vault, under the same key and with the same

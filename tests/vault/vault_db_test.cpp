@@ -54,13 +54,16 @@ TEST(VaultCreate, FreshVaultHasTheCurrentSchemaAndOpensInTheShell) {
   {
     auto vault = Vault::create(path, key);
     ASSERT_TRUE(vault.has_value()) << vault.error().display();
-    EXPECT_EQ(*(*vault)->user_version(), 2);
+    EXPECT_EQ(*(*vault)->user_version(), 3);
     EXPECT_EQ((*vault)->path(), path);
   }
-  EXPECT_EQ(shell_output(path, key, "PRAGMA user_version;\n"), "2\n");
+  EXPECT_EQ(shell_output(path, key, "PRAGMA user_version;\n"), "3\n");
   EXPECT_EQ(shell_output(path, key, kSchemaObjects),
             "table conversations\ntable messages\nindex idx_messages_conversation\ntable mask_entries\n"
-            "table vault_files\ntable dictionary\ntable settings\n");
+            "table vault_files\ntable dictionary\ntable settings\ntable vault_file_bytes\n"
+            "index idx_vault_files_conversation\ntrigger vault_files_follow_conversation\n");
+  EXPECT_EQ(shell_output(path, key, "SELECT name FROM pragma_table_info('vault_files') ORDER BY cid DESC LIMIT 1;\n"),
+            "message_id\n");
   EXPECT_EQ(shell_output(path, key, "SELECT name FROM pragma_table_info('messages') ORDER BY cid;\n"),
             "id\nconversation_id\nrole\ncontent\ncreated_at\nsent_content\n");
   EXPECT_EQ(shell_output(path, key, "PRAGMA journal_mode;\n"), "wal\n");
@@ -142,7 +145,7 @@ TEST(VaultOpen, VersionOneFileMigratesWithItsRowsIntact) {
 
   auto vault = Vault::open(path, key);
   ASSERT_TRUE(vault.has_value()) << vault.error().display();
-  EXPECT_EQ(*(*vault)->user_version(), 2);
+  EXPECT_EQ(*(*vault)->user_version(), 3);
   auto messages = (*vault)->conversation_messages("c1");
   ASSERT_TRUE(messages.has_value()) << messages.error().display();
   ASSERT_EQ(messages->size(), 1u);
@@ -164,11 +167,15 @@ TEST(VaultOpen, NewerVersionIsOpenedWithoutChange) {
   TempDir dir;
   const auto path = dir / "vault.db";
   const VaultKey key = key_of_byte(0x12);
-  ASSERT_EQ(sqlcipher_shell(path, key_pragma(key) + "CREATE TABLE gelecek (x); PRAGMA user_version = 3;\n").status, 0);
+  const int newer = kSchemaVersion + 1;
+  ASSERT_EQ(sqlcipher_shell(path, key_pragma(key) + "CREATE TABLE gelecek (x); PRAGMA user_version = " +
+                                      std::to_string(newer) + ";\n")
+                .status,
+            0);
   {
     auto vault = Vault::open(path, key);
     ASSERT_TRUE(vault.has_value()) << vault.error().display();
-    EXPECT_EQ(*(*vault)->user_version(), 3);
+    EXPECT_EQ(*(*vault)->user_version(), newer);
   }
   EXPECT_EQ(shell_output(path, key, kSchemaObjects), "table gelecek\n");
 }
@@ -191,7 +198,7 @@ TEST(VaultOpen, EmptyFileGetsAFreshSchema) {
   write_file(path, "");
   auto vault = Vault::open(path, key_of_byte(0x14));
   ASSERT_TRUE(vault.has_value()) << vault.error().display();
-  EXPECT_EQ(*(*vault)->user_version(), 2);
+  EXPECT_EQ(*(*vault)->user_version(), 3);
   EXPECT_TRUE((*vault)->conversations().has_value());
 }
 
@@ -209,31 +216,94 @@ TEST(VaultKeyMatches, OnlyTheOpeningKey) {
   EXPECT_FALSE((*vault)->key_matches(VaultKey(flipped)));
 }
 
-TEST(VaultForeignKeys, DeletingAConversationCascades) {
+TEST(VaultForeignKeys, DeletingAConversationCascadesToItsFilesAndTheirBytes) {
   TempDir dir;
   const auto path = dir / "vault.db";
   const VaultKey key = key_of_byte(0x60);
   std::string id;
+  std::string kept;
   {
     auto vault = Vault::create(path, key);
     ASSERT_TRUE(vault.has_value());
     id = *(*vault)->create_conversation("silinecek");
-    ASSERT_TRUE((*vault)->append_message(id, "user", "metin", "maske").has_value());
+    kept = *(*vault)->create_conversation("kalacak");
+    auto message = (*vault)->append_message(id, "user", "metin", "maske");
+    ASSERT_TRUE(message.has_value());
     const MaskEntry entry{"[KİŞİ_1]", "Ali Veli", EntityKind::Kisi, "KİŞİ ADI"};
     ASSERT_TRUE((*vault)->save_mask_entries(id, std::span(&entry, 1)).has_value());
-  }
-  shell_output(path, key,
-               "INSERT INTO vault_files VALUES ('f1', '" + id + "', 'dilekce.pdf', 'pdf', 'hazir', NULL, 10, "
-               "'2025-01-01T00:00:00+00:00');\n");
-  {
-    auto vault = Vault::open(path, key);
-    ASSERT_TRUE(vault.has_value());
+    auto file = (*vault)->add_file({id, *message, "dilekce.pdf", "pdf", "metin", 5, std::string("%PDF\0x", 6)});
+    ASSERT_TRUE(file.has_value()) << file.error().display();
+    auto stored = (*vault)->file(*file);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->size_bytes, 6);
+    EXPECT_EQ(stored->message_id, *message);
+    EXPECT_EQ(*(*vault)->file_sent_text(*file), "maske");
+    ASSERT_TRUE((*vault)->add_file({kept, std::nullopt, "not.txt", "txt", "metin", 1, "a"}).has_value());
     ASSERT_TRUE((*vault)->delete_conversation(id).has_value());
+    EXPECT_TRUE((*vault)->conversation_files(id)->empty());
+    EXPECT_EQ((*vault)->conversation_files(kept)->size(), 1u);
   }
   EXPECT_EQ(shell_output(path, key,
                          "SELECT (SELECT count(*) FROM messages), (SELECT count(*) FROM mask_entries), "
-                         "(SELECT count(*) FROM vault_files WHERE conversation_id IS NULL);\n"),
-            "0|0|1\n");
+                         "(SELECT count(*) FROM vault_files), (SELECT count(*) FROM vault_file_bytes);\n"),
+            "0|0|1|1\n");
+}
+
+TEST(VaultFiles, AFailedTransactionLeavesNothing) {
+  TempDir dir;
+  auto vault = Vault::create(dir / "vault.db", key_of_byte(0x61));
+  ASSERT_TRUE(vault.has_value());
+  const std::string id = *(*vault)->create_conversation("dava");
+  Status stored = (*vault)->in_transaction([&]() -> Status {
+    auto message = (*vault)->append_message(id, "user", "metin", "maske");
+    if (!message) return fail(message.error());
+    auto file = (*vault)->add_file({id, *message, "a.txt", "txt", "metin", 5, "metin"});
+    if (!file) return fail(file.error());
+    return fail(AppError::other("sonradan bozuldu"));
+  });
+  EXPECT_EQ(stored.error(), AppError::other("sonradan bozuldu"));
+  EXPECT_TRUE((*vault)->conversation_messages(id)->empty());
+  EXPECT_TRUE((*vault)->conversation_files(id)->empty());
+}
+
+// A version-2 vault as an older program wrote it, with `extra` statements run on it.
+void write_version_two(const std::filesystem::path& path, const VaultKey& key, const std::string& extra) {
+  ASSERT_EQ(sqlcipher_shell(path, key_pragma(key) + kVersion1Script +
+                                      "ALTER TABLE messages ADD COLUMN sent_content TEXT;\n" + extra +
+                                      "PRAGMA user_version = 2;\n")
+                .status,
+            0);
+}
+
+TEST(VaultOpen, AFailingFilesStepLeavesTheVersionTwoSchemaAsItWas) {
+  TempDir dir;
+  const auto path = dir / "vault.db";
+  const VaultKey key = key_of_byte(0x63);
+  write_version_two(path, key, "CREATE TABLE vault_file_bytes (x);\n");
+  auto vault = Vault::open(path, key);
+  ASSERT_FALSE(vault.has_value());
+  EXPECT_EQ(vault.error(), AppError::database("table vault_file_bytes already exists"));
+  EXPECT_EQ(shell_output(path, key, "PRAGMA user_version;\n"
+                                    "SELECT count(*) FROM pragma_table_info('vault_files') WHERE name = 'message_id';\n"),
+            "2\n0\n");
+}
+
+TEST(VaultOpen, VersionTwoVaultGainsFilesStepOnceWithItsFileRowsKept) {
+  TempDir dir;
+  const auto path = dir / "vault.db";
+  const VaultKey key = key_of_byte(0x62);
+  write_version_two(path, key,
+                    "INSERT INTO vault_files VALUES ('f1', NULL, 'eski.pdf', 'pdf', 'hazir', NULL, 10, "
+                    "'2025-01-01T00:00:00+00:00');\n");
+  for (int round = 0; round < 2; ++round) {
+    auto vault = Vault::open(path, key);
+    ASSERT_TRUE(vault.has_value()) << vault.error().display();
+    EXPECT_EQ(*(*vault)->user_version(), 3);
+    auto file = (*vault)->file("f1");
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->name, "eski.pdf");
+    EXPECT_EQ(file->message_id, std::nullopt);
+  }
 }
 
 class VaultBackupTest : public ::testing::Test {
@@ -256,7 +326,7 @@ TEST_F(VaultBackupTest, CopyOpensWithTheSameKeyAndVersion) {
   ASSERT_TRUE(vault_->export_to(backup).has_value());
   EXPECT_EQ(shell_output(backup, key_, "PRAGMA user_version;\nSELECT title FROM conversations;\n"
                                        "SELECT content, sent_content FROM messages;\n"),
-            "2\nyedeklenecek\nSelin Aydemir|[KİŞİ_1]\n");
+            "3\nyedeklenecek\nSelin Aydemir|[KİŞİ_1]\n");
   EXPECT_TRUE(check_backup_file(backup).has_value());
   // The vault keeps working after the export (the copy is detached).
   EXPECT_TRUE(vault_->create_conversation("sonra").has_value());

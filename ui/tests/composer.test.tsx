@@ -87,7 +87,11 @@ describe('composer', () => {
     fireEvent.click(chip);
     expect(screen.getByRole('switch', { name: 'Maskeleme kapalı' }).getAttribute('aria-checked')).toBe('false');
     expect(screen.getByText('Maskeleme kapalı — gerçek adlar ve kimlik bilgileri sunucuya olduğu gibi gider.')).toBeTruthy();
-    expect(c.calls.at(-1)).toMatchObject({ command: 'masking_settings_set', args: { settings: { enabled: false } } });
+    // The conversation's own loads (messages, files) may still be arriving: look at the settings call.
+    expect(c.calls.filter((call) => call.command === 'masking_settings_set').at(-1)).toMatchObject({
+      command: 'masking_settings_set',
+      args: { settings: { enabled: false } },
+    });
   });
 });
 

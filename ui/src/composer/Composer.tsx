@@ -1,6 +1,7 @@
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
+import { AttachButton, DocumentTray } from '../documents/DocumentTray';
 import './composer.css';
 
 const MAX_HEIGHT = 160;
@@ -32,6 +33,7 @@ export function Composer() {
 
   return (
     <div class="composer">
+      <DocumentTray />
       <div class="composer__box">
         <textarea
           ref={area}
@@ -61,6 +63,7 @@ export function Composer() {
             </span>
             {enabled ? 'Maskeleme açık' : 'Maskeleme kapalı'}
           </button>
+          <AttachButton />
           <span class="composer__fill" />
           <button type="button" class="composer__send" disabled={!canSend} onClick={sendNow}>
             {sending ? 'Gönderiliyor…' : 'Gönder'}

@@ -14,11 +14,19 @@ export interface MaskPreview {
   entries: MaskEntry[];
 }
 
+/** A file whose extracted text is being sent (its extraction job in the core). */
+export interface DocumentRef {
+  jobId: string;
+  name: string;
+}
+
 /** The open preview dialog: the text as typed and what the core would send. */
 export interface Preview {
   plain: string;
   masked: string;
   entries: MaskEntry[];
+  /** Set when the text is a file's: the send stores it with the file linked. */
+  document?: DocumentRef;
 }
 
 export interface PreviewState {
@@ -41,6 +49,9 @@ export function deriveTitle(text: string): string {
 }
 
 export class SendFlow extends Store<PreviewState> {
+  /** Told after a file's text has been stored in a conversation (the documents list). */
+  onDocumentSent: ((conversationId: string) => void) | null = null;
+
   constructor(
     private readonly invoke: Invoke,
     private readonly chat: ChatController,
@@ -73,10 +84,23 @@ export class SendFlow extends Store<PreviewState> {
     }
   }
 
-  async requestPreview(text: string): Promise<void> {
+  async requestPreview(text: string, document?: DocumentRef): Promise<void> {
     const result = await this.preview(text);
-    if (!result) return;
-    this.patch({ preview: { plain: text, masked: result.masked, entries: result.entries ?? [] } });
+    if (!result) {
+      if (document) void this.invoke('document_discard', { jobId: document.jobId }).catch(() => undefined);
+      return;
+    }
+    const preview: Preview = { plain: text, masked: result.masked, entries: result.entries ?? [] };
+    this.patch({ preview: document ? { ...preview, document } : preview });
+  }
+
+  /**
+   * A file's extracted text: with masking on it always opens the preview (a file's text is
+   * not something the user has read yet); with masking off it is sent as it is.
+   */
+  async submitDocument(text: string, document: DocumentRef): Promise<void> {
+    if (this.masking.get().value.enabled) await this.requestPreview(text, document);
+    else await this.send(text, false, document);
   }
 
   /** "Onayla ve gönder": closes the preview and sends its text. */
@@ -84,15 +108,17 @@ export class SendFlow extends Store<PreviewState> {
     const preview = this.get().preview;
     if (!preview) return;
     this.patch({ preview: null });
-    await this.send(preview.plain, this.masking.get().value.enabled);
+    await this.send(preview.plain, this.masking.get().value.enabled, preview.document);
   }
 
-  /** "Vazgeç", Escape or the backdrop: nothing is sent. */
+  /** "Vazgeç", Escape or the backdrop: nothing is sent (a file's extraction is dropped). */
   cancel(): void {
+    const document = this.get().preview?.document;
     this.patch({ preview: null });
+    if (document) void this.invoke('document_discard', { jobId: document.jobId }).catch(() => undefined);
   }
 
-  async send(text: string, masked: boolean): Promise<void> {
+  async send(text: string, masked: boolean, document?: DocumentRef): Promise<void> {
     const trimmed = text.trim();
     if (trimmed === '') return;
     this.chat.update({ sending: true, error: null });
@@ -100,10 +126,21 @@ export class SendFlow extends Store<PreviewState> {
       let conversationId = this.chat.get().activeId;
       const created = conversationId === null;
       if (conversationId === null) {
-        conversationId = await this.invoke<string>('conversation_create', { title: deriveTitle(trimmed) });
+        conversationId = await this.invoke<string>('conversation_create', {
+          title: deriveTitle(document ? document.name : trimmed),
+        });
       }
       let entries: MaskEntry[] | null = null;
-      if (masked) {
+      if (document) {
+        // The core stores the file's own text, masked or not, with the file linked.
+        const result = await this.invoke<MaskPreview>('document_commit', {
+          jobId: document.jobId,
+          conversationId,
+          masked,
+        });
+        if (masked) entries = result.entries ?? [];
+        else if (created) entries = [];
+      } else if (masked) {
         const result = await this.invoke<MaskPreview>('masking_commit', { request: { conversationId, text: trimmed } });
         entries = result.entries ?? [];
       } else {
@@ -117,6 +154,7 @@ export class SendFlow extends Store<PreviewState> {
         this.chat.update(entries === null ? { messages } : { messages, entries });
       }
       await this.chat.reloadList();
+      if (document) this.onDocumentSent?.(conversationId);
     } catch (failure) {
       this.chat.update({ error: errorText(failure) });
     } finally {

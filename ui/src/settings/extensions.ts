@@ -6,6 +6,7 @@ import { inWindowShell, onShellEvent } from '../bridge';
 import type { AppServices } from '../app/context';
 import { useStore } from '../app/store';
 import { SendFlow } from '../composer/sendFlow';
+import { DocumentController } from '../documents/controller';
 import { IdleLock, type Timers } from '../idle/idleLock';
 import { UpdateController, type UpdateServices } from '../updates/controller';
 import { MaskingSettingsController } from './maskingSettings';
@@ -18,6 +19,7 @@ export interface Extensions {
   masking: MaskingSettingsController;
   prefs: VaultPrefsController;
   sendFlow: SendFlow;
+  documents: DocumentController;
   updates: UpdateController;
   idleLock: IdleLock;
 }
@@ -33,10 +35,12 @@ export type ExtensionControllers = Omit<Extensions, 'maskingError'>;
 
 export function createExtensions(services: AppServices, env: ExtensionEnvironment): ExtensionControllers {
   const masking = new MaskingSettingsController(services.invoke);
+  const sendFlow = new SendFlow(services.invoke, services.chat, masking);
   return {
     masking,
     prefs: new VaultPrefsController(services.invoke),
-    sendFlow: new SendFlow(services.invoke, services.chat, masking),
+    sendFlow,
+    documents: new DocumentController(services.invoke, services.chat, sendFlow),
     updates: new UpdateController({ invoke: services.invoke, ...env.updates }),
     idleLock: new IdleLock(env.target, () => void services.vault.lock(), env.timers),
   };

@@ -62,6 +62,10 @@ void show_native(GtkFileChooserAction action, const FileDialogRequest& request, 
     gtk_file_filter_set_name(filter, request.filter_name.c_str());
     std::string pattern = "*." + request.filter_extension;
     gtk_file_filter_add_pattern(filter, pattern.c_str());
+    for (const std::string& extension : request.more_extensions) {
+      pattern = "*." + extension;
+      gtk_file_filter_add_pattern(filter, pattern.c_str());
+    }
     gtk_file_chooser_add_filter(chooser, filter);  // the chooser takes the filter
   }
   if (saving) {

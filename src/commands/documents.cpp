@@ -1,0 +1,293 @@
+// The document commands: a file becomes the input of a conversation.
+//
+//   document_open (async)      the native open panel; the chosen file starts a job
+//   document_import_begin      a file sent by the page in chunks (the browser has bytes,
+//   document_import_chunk      not paths): announce name and size, send base64 chunks,
+//   document_import_end        then start the job
+//   document_status            a job's state and page progress; its text once done
+//   document_cancel            stops a running job
+//   document_discard           forgets a job
+//   document_commit            stores the job's text as a user message (masked or not),
+//                              the new mask entries and the file, in one transaction
+//   document_list              a conversation's stored files
+//   document_export (async)    the masked text of a stored file, as TXT or DOCX, through
+//                              the native save panel
+//
+// Extraction runs on the jobs' own threads; the page polls `document_status`, which
+// works the same over the window bridge and the HTTP bridge. Every command needs the open
+// vault, so a locked vault hands out no extracted text.
+#include <openssl/evp.h>
+
+#include <fstream>
+#include <memory>
+
+#include "commands/command_parts.h"
+#include "documents/errors.h"
+#include "documents/export.h"
+#include "documents/jobs.h"
+#include "documents/limits.h"
+#include "masking/turkish.h"
+#include "vault/vault.h"
+
+namespace orvane::commands {
+
+namespace {
+
+namespace fs = std::filesystem;
+using documents::Jobs;
+
+constexpr const char* kOpenTitle = "Belge ekle";
+constexpr const char* kOpenFilter = "Belgeler (PDF, DOCX, UDF, TXT, PNG, JPEG, TIFF)";
+constexpr const char* kSaveTitle = "Maskeli belgeyi kaydet";
+
+Result<std::string> decode_base64(std::string_view text) {
+  if (text.size() % 4 != 0) return fail(AppError::other("belge parçası bozuk geldi"));
+  std::string out(text.size() / 4 * 3, '\0');
+  const int written = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                      reinterpret_cast<const unsigned char*>(text.data()),
+                                      static_cast<int>(text.size()));
+  if (written < 0) return fail(AppError::other("belge parçası bozuk geldi"));
+  // EVP_DecodeBlock counts the bytes the padding stands for.
+  std::size_t padding = 0;
+  if (!text.empty() && text.back() == '=') ++padding;
+  if (text.size() > 1 && text[text.size() - 2] == '=') ++padding;
+  out.resize(static_cast<std::size_t>(written) - padding);
+  return out;
+}
+
+Result<std::string> read_whole_file(const fs::path& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec) return fail(AppError::from_filesystem(ec));
+  if (size > documents::kMaxFileBytes) return fail(documents::errors::too_large());
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!in || in.gcount() != static_cast<std::streamsize>(bytes.size())) {
+    return fail(AppError::io("dosya okunamadı: " + lossy_utf8(path.filename().string())));
+  }
+  return bytes;
+}
+
+Json view_json(const documents::JobView& view) {
+  Json out = Json::object();
+  out["state"] = documents::job_state_name(view.state);
+  out["name"] = view.name;
+  out["kind"] = view.kind ? Json(documents::kind_name(*view.kind)) : Json(nullptr);
+  out["pages"] = view.pages;
+  out["donePages"] = view.done_pages;
+  out["ocrPages"] = view.ocr_pages;
+  out["text"] = view.text ? Json(*view.text) : Json(nullptr);
+  out["error"] = view.error ? Json(view.error->display()) : Json(nullptr);
+  return out;
+}
+
+// The number of characters (code points) of a UTF-8 text.
+std::int64_t char_count(std::string_view text) {
+  std::int64_t count = 0;
+  for (std::size_t pos = 0; pos < text.size(); ++count) pos += utf8::decode(text, pos).length;
+  return count;
+}
+
+AppError no_such_job() { return AppError::other("belge bulunamadı"); }
+
+// "metin" when the text came from the file's own text, "ocr" when any page was read from
+// an image, "bos" when nothing readable was found.
+std::string_view file_status(const documents::Extraction& extraction) {
+  if (extraction.text.empty()) return "bos";
+  return extraction.ocr_pages > 0 ? "ocr" : "metin";
+}
+
+Result<Json> commit(Vault& vault, Jobs& jobs, const std::string& job_id, const std::string& conversation,
+                    bool masked) {
+  auto finished = jobs.finished(job_id);
+  if (!finished) return fail(finished.error());
+  const std::string& text = finished->extraction->text;
+  if (text.empty()) return fail(AppError::other("Belgede okunabilir metin bulunamadı."));
+  auto table = vault.mapping_table(conversation);
+  if (!table) return fail(table.error());
+  MaskOutcome outcome{text, {}, 0};
+  if (masked) {
+    auto engine = vault.masking_engine();
+    if (!engine) return fail(engine.error());
+    outcome = engine->mask(text, *table);
+  }
+  Status stored = vault.in_transaction([&]() -> Status {
+    auto message = vault.append_message(conversation, "user", text, outcome.masked);
+    if (!message) return fail(message.error());
+    if (auto saved = vault.save_mask_entries(conversation, outcome.entries); !saved) return saved;
+    NewFile file{conversation,
+                 *message,
+                 std::string(finished->name),
+                 std::string(documents::kind_name(finished->kind)),
+                 std::string(file_status(*finished->extraction)),
+                 char_count(text),
+                 std::string(finished->bytes)};
+    auto added = vault.add_file(file);
+    if (!added) return fail(added.error());
+    return {};
+  });
+  if (!stored) return fail(stored.error());
+  jobs.discard(job_id);
+  return preview_json(outcome.masked, outcome.replaced, *table);
+}
+
+// "dilekce.pdf" -> "dilekce-maskeli.docx".
+std::string proposed_export_name(const std::string& name, documents::ExportFormat format) {
+  const fs::path original(name);
+  std::string stem = original.stem().string();
+  if (stem.empty()) stem = "belge";
+  return stem + "-maskeli." + std::string(documents::export_extension(format));
+}
+
+void document_open(AppState& state, CommandServices& services, const std::shared_ptr<Jobs>& jobs,
+                   Reply reply) {
+  {
+    auto guard = state.lock(kVaultLockPoisoned);
+    if (guard.vault() == nullptr) return reply(Answer::error(AppError::vault_locked()));
+  }
+  FileDialogRequest request{kOpenTitle, kOpenFilter, "pdf", {},
+                            {"docx", "udf", "txt", "png", "jpg", "jpeg", "tif", "tiff",
+                             "PDF", "DOCX", "UDF", "TXT", "PNG", "JPG", "JPEG", "TIF", "TIFF"}};
+  services.dialogs.pick_open_path(request, [&state, jobs, reply](std::optional<fs::path> chosen) {
+    if (!chosen || chosen->empty()) return reply(Answer::success(null_json()));
+    Result<Json> started = state.with_vault([&](Vault&) -> Result<Json> {
+      auto bytes = read_whole_file(*chosen);
+      if (!bytes) return fail(bytes.error());
+      const std::string name = lossy_utf8(chosen->filename().string());
+      auto id = jobs->start(name, std::move(*bytes));
+      if (!id) return fail(id.error());
+      return Json{{"jobId", *id}, {"name", name}};
+    });
+    reply(started ? Answer::success(std::move(*started)) : Answer::error(started.error()));
+  });
+}
+
+void document_export(AppState& state, CommandServices& services, const std::string& file_id,
+                     documents::ExportFormat format, Reply reply) {
+  std::string name;
+  std::string masked;
+  Status found = state.with_vault([&](Vault& vault) -> Status {
+    auto file = vault.file(file_id);
+    if (!file) return fail(file.error());
+    auto sent = vault.file_sent_text(file_id);
+    if (!sent) return fail(sent.error());
+    if (!*sent) return fail(AppError::other("Bu belgenin gönderilen metni kaydedilmemiş."));
+    name = file->name;
+    masked = std::move(**sent);
+    return {};
+  });
+  if (!found) return reply(Answer::error(found.error()));
+  const bool docx = format == documents::ExportFormat::Docx;
+  FileDialogRequest request{kSaveTitle, docx ? "Word belgesi" : "Metin belgesi",
+                            std::string(documents::export_extension(format)),
+                            proposed_export_name(name, format), {}};
+  // The masked text is what leaves the device anyway; it is kept while the panel is open
+  // and written even if the vault is locked meanwhile.
+  services.dialogs.pick_save_path(request, [masked = std::move(masked), format, reply](std::optional<fs::path> chosen) {
+    if (!chosen || chosen->empty()) return reply(Answer::success(null_json()));
+    if (auto written = documents::write_masked(*chosen, masked, format); !written) {
+      return reply(Answer::error(written.error()));
+    }
+    reply(Answer::success(Json(lossy_utf8(chosen->string()))));
+  });
+}
+
+Decoded<documents::ExportFormat> export_format_from_json(const Json& value) {
+  if (!value.is_string()) return std::unexpected(wrong_type("metin", value));
+  auto format = documents::export_format_from_name(value.get<std::string>());
+  if (!format) return std::unexpected("bilinmeyen biçim: " + value.get<std::string>());
+  return *format;
+}
+
+}  // namespace
+
+void register_documents(Dispatcher& d, CommandServices& services) {
+  CommandServices* s = &services;
+  // The jobs live as long as the table's commands; dropping them cancels every worker.
+  auto jobs = std::make_shared<Jobs>();
+
+  d.add(Command::async("document_open", [s, jobs](Args&) -> AsyncRun {
+    return [s, jobs](AppState& state, Reply reply) { document_open(state, *s, jobs, std::move(reply)); };
+  }));
+  d.add(Command::sync("document_import_begin", [jobs](Args& a) -> SyncRun {
+    std::string name = a.text("name");
+    std::uint32_t size = a.u32("size");
+    return [jobs, name, size](AppState& state) {
+      return on_vault(state, [&](Vault&) { return jobs->begin(lossy_utf8(name), size); });
+    };
+  }));
+  d.add(Command::sync("document_import_chunk", [jobs](Args& a) -> SyncRun {
+    std::string id = a.text("jobId");
+    std::string data = a.text("data");
+    return [jobs, id, data](AppState& state) {
+      return on_vault(state, [&](Vault&) -> Status {
+        auto bytes = decode_base64(data);
+        if (!bytes) {
+          jobs->discard(id);
+          return fail(bytes.error());
+        }
+        return jobs->append(id, *bytes);
+      });
+    };
+  }));
+  d.add(Command::sync("document_import_end", [jobs](Args& a) -> SyncRun {
+    std::string id = a.text("jobId");
+    return [jobs, id](AppState& state) {
+      return on_vault(state, [&](Vault&) { return jobs->finish(id); });
+    };
+  }));
+  d.add(Command::sync("document_status", [jobs](Args& a) -> SyncRun {
+    std::string id = a.text("jobId");
+    return [jobs, id](AppState& state) {
+      return state.with_vault([&](Vault&) -> Result<Json> {
+        auto view = jobs->view(id);
+        if (!view) return fail(no_such_job());
+        return view_json(*view);
+      });
+    };
+  }));
+  d.add(Command::sync("document_cancel", [jobs](Args& a) -> SyncRun {
+    std::string id = a.text("jobId");
+    return [jobs, id](AppState&) -> Result<Json> {
+      // Stopping work needs no open vault.
+      jobs->cancel(id);
+      return null_json();
+    };
+  }));
+  d.add(Command::sync("document_discard", [jobs](Args& a) -> SyncRun {
+    std::string id = a.text("jobId");
+    return [jobs, id](AppState&) -> Result<Json> {
+      jobs->discard(id);
+      return null_json();
+    };
+  }));
+  d.add(Command::sync("document_commit", [jobs](Args& a) -> SyncRun {
+    std::string id = a.text("jobId");
+    std::string conversation = a.text("conversationId");
+    bool masked = a.boolean("masked");
+    return [jobs, id, conversation, masked](AppState& state) {
+      return state.with_vault([&](Vault& vault) { return commit(vault, *jobs, id, conversation, masked); });
+    };
+  }));
+  d.add(Command::sync("document_list", [](Args& a) -> SyncRun {
+    std::string id = a.text("conversationId");
+    return [id](AppState& state) {
+      return on_vault(state, [&](Vault& v) { return v.conversation_files(id); },
+                      [](const std::vector<StoredFile>& files) {
+                        Json out = Json::array();
+                        for (const StoredFile& file : files) out.push_back(to_json(file));
+                        return out;
+                      });
+    };
+  }));
+  d.add(Command::async("document_export", [s](Args& a) -> AsyncRun {
+    std::string id = a.text("fileId");
+    documents::ExportFormat format = a.value<documents::ExportFormat>("format", export_format_from_json);
+    return [s, id, format](AppState& state, Reply reply) {
+      document_export(state, *s, id, format, std::move(reply));
+    };
+  }));
+}
+
+}  // namespace orvane::commands

@@ -1,0 +1,39 @@
+// Ocr: Tesseract with the Turkish model, one engine per extraction (loading the model is
+// the slow part, so it is loaded once and then used for every page of a file).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/app_error.h"
+#include "documents/monitor.h"
+
+struct Pix;
+namespace tesseract {
+class TessBaseAPI;
+}
+
+namespace orvane::documents {
+
+class Ocr {
+ public:
+  // ocr_unavailable when the Turkish model cannot be loaded.
+  static Result<std::unique_ptr<Ocr>> turkish();
+  ~Ocr();
+  Ocr(const Ocr&) = delete;
+  Ocr& operator=(const Ocr&) = delete;
+
+  // The text of one page image. `dpi` is used when the image does not say its own
+  // resolution. Fails with `cancelled` when the monitor asks to stop during recognition.
+  Result<std::string> read(Pix* page, int dpi, const Monitor& monitor);
+  // The same for an 8-bit grey image in memory.
+  Result<std::string> read_gray(const unsigned char* pixels, int width, int height, int stride,
+                                int dpi, const Monitor& monitor);
+
+ private:
+  Ocr();
+  Result<std::string> recognise(int dpi, const Monitor& monitor);
+  std::unique_ptr<tesseract::TessBaseAPI> api_;
+};
+
+}  // namespace orvane::documents

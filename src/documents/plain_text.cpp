@@ -1,0 +1,58 @@
+// TXT: UTF-8 (with or without a byte-order mark), UTF-16 with a byte-order mark, and
+// otherwise Windows-1254, the code page Turkish Windows wrote plain text in for decades;
+// every byte sequence decodes in it, so a legacy file never fails to open. A file with NUL
+// bytes and no UTF-16 mark is binary, not text.
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include "documents/errors.h"
+#include "documents/formats.h"
+
+namespace orvane::documents::formats {
+
+namespace {
+
+bool valid_utf8(std::string_view bytes) {
+  const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto length = static_cast<int64_t>(bytes.size());
+  for (int64_t i = 0; i < length;) {
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
+Result<std::string> convert(std::string_view bytes, const char* charset) {
+  icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), charset);
+  if (text.isBogus()) return fail(errors::text_not_plain());
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
+}  // namespace
+
+Result<Extraction> plain_text(std::string_view bytes) {
+  Extraction out;
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    auto text = convert(bytes, bytes.starts_with("\xFF\xFE") ? "UTF-16LE" : "UTF-16BE");
+    if (!text) return fail(text.error());
+    out.text = std::move(*text);
+    // The converter keeps the mark as U+FEFF.
+    if (out.text.starts_with("\xEF\xBB\xBF")) out.text.erase(0, 3);
+    return out;
+  }
+  if (bytes.find('\0') != std::string_view::npos) return fail(errors::text_not_plain());
+  if (valid_utf8(bytes)) {
+    out.text = std::string(bytes);
+    return out;
+  }
+  auto text = convert(bytes, "windows-1254");
+  if (!text) return fail(text.error());
+  out.text = std::move(*text);
+  return out;
+}
+
+}  // namespace orvane::documents::formats

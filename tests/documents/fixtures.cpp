@@ -1,0 +1,118 @@
+#include "documents/fixtures.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+#include <zip.h>
+
+#include <stdexcept>
+
+namespace orvane::testing_support {
+
+namespace {
+
+cairo_status_t append_to_string(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// Draws `text` at (x, y) in points of the context's user space.
+void draw_text(cairo_t* cr, const std::string& text, double x, double y, double size_points, double width) {
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans");
+  pango_font_description_set_absolute_size(font, size_points * PANGO_SCALE);
+  pango_layout_set_font_description(layout, font);
+  pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+  pango_layout_set_text(layout, text.c_str(), -1);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_move_to(cr, x, y);
+  pango_cairo_show_layout(cr, layout);
+  pango_font_description_free(font);
+  g_object_unref(layout);
+}
+
+// A white A4-wide strip of text at 300 dpi, as a scanner would give it.
+cairo_surface_t* text_image(const std::string& text, int width_px, int height_px, double size_px) {
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_px, height_px);
+  cairo_t* cr = cairo_create(image);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  draw_text(cr, text, size_px * 2, size_px * 2, size_px, width_px - size_px * 4);
+  cairo_destroy(cr);
+  cairo_surface_flush(image);
+  return image;
+}
+
+}  // namespace
+
+std::string make_pdf(const std::vector<PdfPage>& pages) {
+  constexpr double kWidth = 595, kHeight = 842;  // A4 in points
+  std::string out;
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append_to_string, &out, kWidth, kHeight);
+  cairo_t* cr = cairo_create(surface);
+  for (const PdfPage& page : pages) {
+    if (page.scanned) {
+      // 300 dpi over the page's top third.
+      const int w = static_cast<int>(kWidth / 72 * 300), h = static_cast<int>(kHeight / 3 / 72 * 300);
+      cairo_surface_t* image = text_image(page.text, w, h, 50);
+      cairo_save(cr);
+      cairo_scale(cr, 72.0 / 300, 72.0 / 300);
+      cairo_set_source_surface(cr, image, 0, 0);
+      cairo_paint(cr);
+      cairo_restore(cr);
+      cairo_surface_destroy(image);
+    } else {
+      draw_text(cr, page.text, 56, 56, 12, kWidth - 112);
+    }
+    cairo_show_page(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  cairo_surface_destroy(surface);
+  return out;
+}
+
+std::string make_png(const std::string& text) {
+  cairo_surface_t* image = text_image(text, 2400, 500, 60);
+  std::string out;
+  cairo_surface_write_to_png_stream(image, append_to_string, &out);
+  cairo_surface_destroy(image);
+  return out;
+}
+
+std::string make_zip(const std::vector<std::pair<std::string, std::string>>& parts) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+  if (archive == nullptr) throw std::runtime_error("zip_open_from_source");
+  zip_source_keep(buffer);
+  for (const auto& [name, content] : parts) {
+    zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+    if (zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) throw std::runtime_error("zip_file_add");
+  }
+  if (zip_close(archive) != 0) throw std::runtime_error("zip_close");
+  std::string out;
+  zip_stat_t stat;
+  zip_source_open(buffer);
+  zip_source_stat(buffer, &stat);
+  out.resize(stat.size);
+  zip_source_read(buffer, out.data(), out.size());
+  zip_source_close(buffer);
+  zip_source_free(buffer);
+  zip_error_fini(&error);
+  return out;
+}
+
+std::string make_docx(const std::string& body_xml) {
+  const std::string document =
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)" +
+      body_xml + "</w:body></w:document>";
+  return make_zip({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", document}});
+}
+
+std::string make_udf(const std::string& content_xml) { return make_zip({{"content.xml", content_xml}}); }
+
+}  // namespace orvane::testing_support
