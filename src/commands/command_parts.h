@@ -77,5 +77,6 @@ void register_vault_password(Dispatcher& dispatcher, CommandServices& services);
 void register_data(Dispatcher& dispatcher);
 void register_vault_admin(Dispatcher& dispatcher, CommandServices& services);
 void register_documents(Dispatcher& dispatcher, CommandServices& services);
+void register_assistant(Dispatcher& dispatcher);
 
 }  // namespace orvane::commands

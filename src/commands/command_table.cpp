@@ -12,6 +12,7 @@ void register_commands(Dispatcher& dispatcher, CommandServices& services) {
   commands::register_data(dispatcher);
   commands::register_vault_admin(dispatcher, services);
   commands::register_documents(dispatcher, services);
+  commands::register_assistant(dispatcher);
   auto idle = std::make_shared<commands::IdleLock>(services.clock);
   dispatcher.set_before_command([idle](AppState& state) { idle->before_command(state); });
 }

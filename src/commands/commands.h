@@ -1,4 +1,4 @@
-// The command table: the 27 commands the page calls, registered with a Dispatcher.
+// The command table: the commands the page calls, registered with a Dispatcher.
 //
 //   vault lifecycle   vault_status, vault_create, vault_unlock, vault_unlock_with_password,
 //                     vault_unlock_with_recovery_phrase, vault_lock
@@ -6,6 +6,8 @@
 //                     masking_preview, masking_commit, masking_unmask, mapping_table
 //   administration    vault_prefs_get, vault_set_auto_lock, vault_set_password,
 //                     vault_remove_password, vault_backup (async), vault_restore (async)
+//   AI connection     assistant_connection_get/_set, assistant_send,
+//                     assistant_stream_next (async), assistant_stream_stop
 //
 // Every command works on the AppState the dispatcher hands it. Slow work of the
 // lifecycle commands (key derivation, the credential store, opening the database) runs

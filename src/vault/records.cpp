@@ -326,6 +326,14 @@ Status Vault::set_masking_settings(const MaskingSettings& settings) {
   return write_setting(db_, kMaskingKey, to_json(settings).dump());
 }
 
+Result<std::optional<std::string>> Vault::setting(std::string_view key) {
+  return read_setting(db_, key);
+}
+
+Status Vault::set_setting(std::string_view key, std::string_view value) {
+  return write_setting(db_, key, value);
+}
+
 Result<std::uint32_t> Vault::auto_lock_minutes() {
   auto stored = read_setting(db_, kAutoLockKey);
   if (!stored) return fail(stored.error());

@@ -103,6 +103,10 @@ class Vault {
   Status set_auto_lock_minutes(std::uint32_t minutes);
   // The engine built from the stored settings and dictionary.
   Result<MaskingEngine> masking_engine();
+  // A setting that belongs to another part of the program, stored as text under its key
+  // (for instance the AI connection); none when nothing is stored.
+  Result<std::optional<std::string>> setting(std::string_view key);
+  Status set_setting(std::string_view key, std::string_view value);
 
   // --- Files (vault/files.cpp) ---
   // Stores a file's row and its bytes; the new file's identifier.

@@ -11,7 +11,8 @@
 // The page's calls come through the script message handler `ipc` with a reply and go
 // down the request path shared with `orvane serve`; the shell carries bytes only. Its own
 // services register in the same command table: the window buttons and the drag of title
-// bars (`window:*`), the updater (`updater:*`) and the restart (`process:restart`).
+// bars (`window:*`), the updater (`updater:*`), the restart (`process:restart`) and the
+// clipboard (`clipboard:write_text`).
 // Vault and masking commands run on the command worker, so the window keeps taking
 // input during long work; every call is answered exactly once, on the main loop.
 //

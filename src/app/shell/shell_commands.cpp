@@ -1,5 +1,5 @@
-// The shell's own commands: the window buttons and title-bar drag, the updater and the
-// restart. They live in the command table like every other command and run on the main
+// The shell's own commands: the window buttons and title-bar drag, the updater, the
+// restart and writing the clipboard. They live in the command table like every other command and run on the main
 // loop; the updater's network work runs on the update service's threads.
 #include "app/config/identity.h"
 #include "app/shell/shell.h"
@@ -22,6 +22,15 @@ void Shell::register_shell_commands() {
   on_loop("updater:check", &Shell::updater_check);
   on_loop("updater:download_and_install", &Shell::updater_install);
   on_loop("process:restart", &Shell::restart);
+  // `clipboard:write_text` {text}: the desktop's clipboard (the page cannot reach it itself).
+  dispatcher_.add(Command::async("clipboard:write_text", [](Args& args) -> AsyncRun {
+    std::string text = args.text("text");
+    return [text](AppState&, Reply reply) {
+      gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(),
+                             static_cast<gint>(text.size()));
+      reply(Answer::success(nullptr));
+    };
+  }));
 }
 
 void Shell::window_command(const std::string& name, const Reply& reply) {

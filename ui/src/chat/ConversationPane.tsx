@@ -3,6 +3,9 @@ import { useApp } from '../app/context';
 import { Composer } from '../app/mounts';
 import { useStore } from '../app/store';
 import { Badge } from '../controls';
+import { AssistantNotice, PasteReplyButton } from '../assistant/PasteReply';
+import { LiveAnswerBubble } from '../assistant/MessageParts';
+import { onMaskedCopy } from '../assistant/selection';
 import { MessageView } from './MessageView';
 
 export function ConversationPane({ onShowSent }: { onShowSent: (messageId: string) => void }) {
@@ -21,6 +24,7 @@ export function ConversationPane({ onShowSent }: { onShowSent: (messageId: strin
             {open ? `${state.messages.length} mesaj · cihazınızda` : 'Henüz kaydedilmedi · ilk mesajla oluşur'}
           </span>
         </div>
+        <PasteReplyButton />
       </header>
       <div class="pane__messages thin-scroll" role="region" aria-label="Mesajlar" tabIndex={0}>
         {state.messages.length === 0 ? (
@@ -31,13 +35,15 @@ export function ConversationPane({ onShowSent }: { onShowSent: (messageId: strin
             </p>
           </div>
         ) : (
-          <div class="pane__list">
+          <div class="pane__list" onCopy={onMaskedCopy}>
             {state.messages.map((message) => (
               <MessageView key={message.id} message={message} entries={state.entries} onShowSent={() => onShowSent(message.id)} />
             ))}
+            <LiveAnswerBubble />
           </div>
         )}
       </div>
+      <AssistantNotice />
       <Composer />
     </main>
   );

@@ -1,5 +1,6 @@
 import { useMemo } from 'preact/hooks';
-import { AppMark, IconShieldCheck, WordMark } from '../controls';
+import { AssistantMessage, UserMessageActions } from '../assistant/MessageParts';
+import { IconShieldCheck } from '../controls';
 import { userMessageView, type MaskEntry, type Message, type Segment } from './model';
 
 /** Text and entity segments; each entity shows its real value and the token it leaves as. */
@@ -8,7 +9,7 @@ export function Segments({ segments }: { segments: Segment[] }) {
     <>
       {segments.map((segment, i) =>
         segment.type === 'entity' ? (
-          <span key={i} class="entity" title={`Sunucuya ${segment.token} olarak gider`}>
+          <span key={i} class="entity" data-token={segment.token} title={`Sunucuya ${segment.token} olarak gider`}>
             {segment.value}
           </span>
         ) : (
@@ -20,17 +21,7 @@ export function Segments({ segments }: { segments: Segment[] }) {
 }
 
 export function MessageView({ message, entries, onShowSent }: { message: Message; entries: MaskEntry[]; onShowSent: () => void }) {
-  if (message.role !== 'user') {
-    return (
-      <div class="msg msg--assistant">
-        <div class="msg__brand">
-          <AppMark size={22} radius={6} />
-          <WordMark />
-        </div>
-        <div class="msg__assistant-text">{message.content}</div>
-      </div>
-    );
-  }
+  if (message.role !== 'user') return <AssistantMessage message={message} entries={entries} />;
   return <UserMessage message={message} entries={entries} onShowSent={onShowSent} />;
 }
 
@@ -54,6 +45,7 @@ function UserMessage({ message, entries, onShowSent }: { message: Message; entri
           <button type="button" class="msg__sent-link" onClick={onShowSent}>
             Ne gönderildi?
           </button>
+          <UserMessageActions message={message} />
         </div>
       )}
     </div>

@@ -1,4 +1,5 @@
 import { Button, Dialog } from '../controls';
+import { PreviewDestination } from '../assistant/PasteReply';
 import type { Preview } from './sendFlow';
 import { Columns, MappingSection, MaskedText, PlainText, PREVIEW_WIDTH } from './SentTextParts';
 
@@ -18,6 +19,7 @@ export function PreviewDialog({ preview, dontAsk, onDontAsk, onConfirm, onCancel
       <p class="sent-dialog__intro">
         Aşağıdaki sağ sütun, sunucuya ulaşacak metnin birebir hâlidir. Gerçek değerler ve eşleme tablosu cihazınızdan çıkmaz.
       </p>
+      <PreviewDestination />
       <Columns
         left={<PlainText text={preview.plain} entries={preview.entries} />}
         rightLabel="Sunucuya gidecek"

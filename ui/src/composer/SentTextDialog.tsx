@@ -3,6 +3,7 @@ import { useApp } from '../app/context';
 import { useStore } from '../app/store';
 import { Button, Dialog } from '../controls';
 import type { Message } from '../chat/model';
+import { CopyMaskedButton } from '../assistant/PasteReply';
 import { Columns, MappingSection, MaskedText, PlainText, PREVIEW_WIDTH } from './SentTextParts';
 
 /** The exact text a stored message left the device as, with the values it hid. */
@@ -32,6 +33,7 @@ export function SentTextDialog({ message, onClose }: { message: Message; onClose
       <MappingSection entries={shown} />
       <div class="sent-dialog__footer">
         <span class="sent-dialog__spacer" />
+        {sent !== null && <CopyMaskedButton sent={sent} />}
         <Button variant="primary" onClick={onClose}>
           Kapat
         </Button>

@@ -48,6 +48,9 @@ export function deriveTitle(text: string): string {
   return line;
 }
 
+/** Called once a message is stored as sent: its conversation, the text that left, whether it was masked. */
+export type AfterSend = (conversationId: string, sent: string, masked: boolean) => Promise<void> | void;
+
 export class SendFlow extends Store<PreviewState> {
   /** Told after a file's text has been stored in a conversation (the documents list). */
   onDocumentSent: ((conversationId: string) => void) | null = null;
@@ -56,6 +59,7 @@ export class SendFlow extends Store<PreviewState> {
     private readonly invoke: Invoke,
     private readonly chat: ChatController,
     private readonly masking: MaskingSettingsController,
+    private readonly afterSend?: AfterSend,
   ) {
     super({ preview: null });
   }
@@ -131,6 +135,7 @@ export class SendFlow extends Store<PreviewState> {
         });
       }
       let entries: MaskEntry[] | null = null;
+      let sent = trimmed;
       if (document) {
         // The core stores the file's own text, masked or not, with the file linked.
         const result = await this.invoke<MaskPreview>('document_commit', {
@@ -140,9 +145,11 @@ export class SendFlow extends Store<PreviewState> {
         });
         if (masked) entries = result.entries ?? [];
         else if (created) entries = [];
+        sent = result.masked ?? '';
       } else if (masked) {
         const result = await this.invoke<MaskPreview>('masking_commit', { request: { conversationId, text: trimmed } });
         entries = result.entries ?? [];
+        sent = result.masked;
       } else {
         await this.invoke('message_append', { conversationId, role: 'user', content: trimmed, sentContent: trimmed });
         if (created) entries = [];
@@ -155,6 +162,8 @@ export class SendFlow extends Store<PreviewState> {
       }
       await this.chat.reloadList();
       if (document) this.onDocumentSent?.(conversationId);
+      this.chat.update({ sending: false });
+      await this.afterSend?.(conversationId, sent, masked);
     } catch (failure) {
       this.chat.update({ error: errorText(failure) });
     } finally {

@@ -1,15 +1,18 @@
 import type { JSX } from 'preact';
 import { useState } from 'preact/hooks';
+import { Sparkles } from 'lucide-preact';
+import { ConnectionSection } from '../assistant/ConnectionSection';
 import { CardTitleBar, IconLock, IconShield } from '../controls';
 import { PrivacySection } from './PrivacySection';
 import { VaultSection } from './VaultSection';
 import './settings.css';
 
-type Section = 'privacy' | 'vault';
+type Section = 'privacy' | 'vault' | 'assistant';
 
 const SECTIONS: { id: Section; label: string; icon: () => JSX.Element }[] = [
   { id: 'privacy', label: 'Gizlilik ve Maskeleme', icon: () => <IconShield aria-hidden="true" /> },
   { id: 'vault', label: 'Kasa', icon: () => <IconLock aria-hidden="true" /> },
+  { id: 'assistant', label: 'Yapay zekâ bağlantısı', icon: () => <Sparkles aria-hidden="true" /> },
 ];
 
 /**
@@ -38,7 +41,9 @@ export function SettingsPanel({ onClose }: { onClose: () => void }) {
               </button>
             ))}
           </nav>
-          <div class="settings-content thin-scroll" role="region" aria-label="Ayar ayrıntıları" tabIndex={0}>{section === 'privacy' ? <PrivacySection /> : <VaultSection />}</div>
+          <div class="settings-content thin-scroll" role="region" aria-label="Ayar ayrıntıları" tabIndex={0}>
+            {section === 'privacy' ? <PrivacySection /> : section === 'vault' ? <VaultSection /> : <ConnectionSection />}
+          </div>
         </div>
       </div>
     </div>

@@ -5,6 +5,7 @@ import { useEffect, useMemo } from 'preact/hooks';
 import { inWindowShell, onShellEvent } from '../bridge';
 import type { AppServices } from '../app/context';
 import { useStore } from '../app/store';
+import { AssistantController } from '../assistant/controller';
 import { SendFlow } from '../composer/sendFlow';
 import { DocumentController } from '../documents/controller';
 import { IdleLock, type Timers } from '../idle/idleLock';
@@ -22,6 +23,7 @@ export interface Extensions {
   documents: DocumentController;
   updates: UpdateController;
   idleLock: IdleLock;
+  assistant: AssistantController;
 }
 
 export interface ExtensionEnvironment {
@@ -35,7 +37,8 @@ export type ExtensionControllers = Omit<Extensions, 'maskingError'>;
 
 export function createExtensions(services: AppServices, env: ExtensionEnvironment): ExtensionControllers {
   const masking = new MaskingSettingsController(services.invoke);
-  const sendFlow = new SendFlow(services.invoke, services.chat, masking);
+  const assistant = new AssistantController(services.invoke, services.chat);
+  const sendFlow = new SendFlow(services.invoke, services.chat, masking, (id, sent, masked) => assistant.afterSend(id, sent, masked));
   return {
     masking,
     prefs: new VaultPrefsController(services.invoke),
@@ -43,6 +46,7 @@ export function createExtensions(services: AppServices, env: ExtensionEnvironmen
     documents: new DocumentController(services.invoke, services.chat, sendFlow),
     updates: new UpdateController({ invoke: services.invoke, ...env.updates }),
     idleLock: new IdleLock(env.target, () => void services.vault.lock(), env.timers),
+    assistant,
   };
 }
 
@@ -55,8 +59,13 @@ export function connect(services: AppServices, ext: ExtensionControllers): () =>
   let stage = services.vault.get().stage;
   const applyIdle = () => ext.idleLock.configure(stage === 'ready', ext.prefs.get().autoLockMinutes);
   const stageChanged = () => {
-    if (stage === 'ready') void ext.masking.vaultOpened();
-    else ext.masking.vaultClosed();
+    if (stage === 'ready') {
+      void ext.masking.vaultOpened();
+      void ext.assistant.vaultOpened();
+    } else {
+      ext.masking.vaultClosed();
+      ext.assistant.vaultClosed();
+    }
     void ext.prefs.stageChanged(stage);
     applyIdle();
   };

@@ -1,0 +1,103 @@
+// Settings: the optional direct connection to an AI service (off by default).
+import { useEffect, useState } from 'preact/hooks';
+import { useApp } from '../app/context';
+import { useStore } from '../app/store';
+import { Button, Card, SectionHeading, SectionLabel, Switch } from '../controls';
+
+export function ConnectionSection() {
+  const { assistant } = useApp().extensions;
+  const { connection, connectionError, connectionNotice } = useStore(assistant);
+  const [enabled, setEnabled] = useState(connection?.enabled ?? false);
+  const [baseUrl, setBaseUrl] = useState(connection?.baseUrl ?? '');
+  const [model, setModel] = useState(connection?.model ?? '');
+  const [apiKey, setApiKey] = useState('');
+  const [busy, setBusy] = useState(false);
+
+  // The stored values once they arrive.
+  useEffect(() => {
+    if (!connection) return;
+    setEnabled(connection.enabled);
+    setBaseUrl(connection.baseUrl);
+    setModel(connection.model);
+  }, [connection]);
+
+  const save = async (change: { enabled: boolean; apiKey?: string }) => {
+    setBusy(true);
+    const saved = await assistant.saveConnection({ baseUrl, model, ...change });
+    setBusy(false);
+    if (saved) setApiKey('');
+  };
+
+  return (
+    <section aria-labelledby="settings-assistant">
+      <SectionHeading
+        id="settings-assistant"
+        title="Yapay zekâ bağlantısı"
+        description="İsterseniz maskelenmiş mesajlarınız, OpenAI uyumlu bir sohbet sunucusuna (barındırılan bir hizmet ya da bilgisayarınızda çalışan llama.cpp, Ollama, vLLM, LM Studio) doğrudan gönderilir ve yanıt sohbete gelir. Kapalıyken program hiçbir yapay zekâ hizmetine bağlanmaz."
+      />
+      {connectionError && (
+        <p class="settings-error" role="alert">
+          {connectionError}
+        </p>
+      )}
+      {connectionNotice && <p class="connection-notice">{connectionNotice}</p>}
+      <Card class="settings-card settings-card--row">
+        <div class="settings-card__text">
+          <div class="settings-card__title">Doğrudan bağlantı</div>
+          <div class="settings-card__line">
+            Açıkken “Onayla ve gönder”, sohbetin maskeli geçmişini bu sunucuya gönderir. Gerçek değerler ve eşleme tablosu
+            cihazınızdan çıkmaz.
+          </div>
+        </div>
+        <Switch
+          checked={enabled}
+          label="Doğrudan bağlantı"
+          disabled={busy}
+          onChange={(on) => {
+            setEnabled(on);
+            void save({ enabled: on, apiKey: apiKey === '' ? undefined : apiKey });
+          }}
+        />
+      </Card>
+      <SectionLabel>Sunucu</SectionLabel>
+      <Card class="settings-card connection-form">
+        <label class="connection-field">
+          <span>Sunucu adresi</span>
+          <input
+            type="url"
+            value={baseUrl}
+            placeholder="https://api.openai.com/v1"
+            spellcheck={false}
+            onInput={(e) => setBaseUrl(e.currentTarget.value)}
+          />
+          <small>Uzak sunucular için https:// gerekir; http yalnızca bu bilgisayardaki bir sunucu için (ör. http://127.0.0.1:11434/v1).</small>
+        </label>
+        <label class="connection-field">
+          <span>Model</span>
+          <input type="text" value={model} placeholder="ör. gpt-4o-mini, llama3.1" spellcheck={false} onInput={(e) => setModel(e.currentTarget.value)} />
+        </label>
+        <label class="connection-field">
+          <span>API anahtarı</span>
+          <input
+            type="password"
+            value={apiKey}
+            autoComplete="off"
+            placeholder={connection?.hasKey ? 'Kayıtlı anahtar korunur; değiştirmek için yenisini yazın' : 'Yerel sunucular için boş bırakılabilir'}
+            onInput={(e) => setApiKey(e.currentTarget.value)}
+          />
+          <small>Anahtar yalnızca şifreli kasada saklanır; ekranda ve kayıtlarda gösterilmez.</small>
+        </label>
+        <div class="connection-actions">
+          {connection?.hasKey && (
+            <Button variant="ghost" disabled={busy} onClick={() => void save({ enabled, apiKey: '' })}>
+              Kayıtlı anahtarı sil
+            </Button>
+          )}
+          <Button variant="primary" disabled={busy} onClick={() => void save({ enabled, apiKey: apiKey === '' ? undefined : apiKey })}>
+            Kaydet
+          </Button>
+        </div>
+      </Card>
+    </section>
+  );
+}

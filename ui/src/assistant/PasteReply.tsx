@@ -1,0 +1,109 @@
+// "Yapay zekâ yanıtını ekle": the answer the user carried back from an AI tool, pasted in.
+import { useState } from 'preact/hooks';
+import { ClipboardPaste } from 'lucide-preact';
+import { useApp } from '../app/context';
+import { useStore } from '../app/store';
+import { Button, Dialog } from '../controls';
+import { NOTICE_COPIED_MASKED } from './controller';
+
+export function PasteReplyButton() {
+  const { chat } = useApp();
+  const { activeId } = useStore(chat);
+  const [open, setOpen] = useState(false);
+  if (activeId === null) return null;
+  return (
+    <>
+      <button type="button" class="btn btn--secondary paste-reply-btn" onClick={() => setOpen(true)}>
+        <ClipboardPaste size={14} aria-hidden="true" />
+        Yapay zekâ yanıtını ekle
+      </button>
+      {open && <PasteReplyDialog conversationId={activeId} onClose={() => setOpen(false)} />}
+    </>
+  );
+}
+
+function PasteReplyDialog({ conversationId, onClose }: { conversationId: string; onClose: () => void }) {
+  const { assistant } = useApp().extensions;
+  const [text, setText] = useState('');
+  const [busy, setBusy] = useState(false);
+  const add = async () => {
+    if (text.trim() === '' || busy) return;
+    setBusy(true);
+    const added = await assistant.addReply(conversationId, text);
+    setBusy(false);
+    if (added) onClose();
+  };
+  return (
+    <Dialog width={600} heading="Yapay zekâ yanıtını ekle" onClose={onClose} class="paste-dialog">
+      <p class="paste-dialog__intro">
+        Yapay zekâ aracının yanıtını olduğu gibi yapıştırın. [KİŞİ_1] gibi belirteçler bu sohbetin eşleme tablosuyla gerçek
+        değerlere çevrilir; yanıt cihazınızdaki kasaya kaydedilir.
+      </p>
+      <textarea
+        class="paste-dialog__text"
+        aria-label="Yapay zekâ yanıtı"
+        rows={10}
+        value={text}
+        autoFocus
+        onInput={(e) => setText(e.currentTarget.value)}
+      />
+      <div class="sent-dialog__footer">
+        <span class="sent-dialog__spacer" />
+        <Button variant="secondary" onClick={onClose}>
+          Vazgeç
+        </Button>
+        <Button variant="primary" disabled={text.trim() === '' || busy} onClick={() => void add()}>
+          Yanıtı ekle
+        </Button>
+      </div>
+    </Dialog>
+  );
+}
+
+/** "Maskeli metni kopyala" in the sent-text dialog. */
+export function CopyMaskedButton({ sent }: { sent: string }) {
+  const { assistant } = useApp().extensions;
+  return (
+    <Button variant="secondary" onClick={() => void assistant.copy(sent, NOTICE_COPIED_MASKED)}>
+      Maskeli metni kopyala
+    </Button>
+  );
+}
+
+/** The notice near the composer (after a copy); it closes with its button or the next one. */
+export function AssistantNotice() {
+  const { assistant } = useApp().extensions;
+  const { notice } = useStore(assistant);
+  if (!notice) return null;
+  return (
+    <div class="assistant-notice" role="status">
+      <span>{notice}</span>
+      <button type="button" class="assistant-notice__close" aria-label="Bildirimi kapat" onClick={() => assistant.showNotice(null)}>
+        ×
+      </button>
+    </div>
+  );
+}
+
+/** The preview's line on where the text goes. */
+export function PreviewDestination() {
+  const { chat, extensions } = useApp();
+  const { connection } = useStore(extensions.assistant);
+  const { activeId, messages } = useStore(chat);
+  if (connection?.enabled) {
+    const earlier = activeId === null ? 0 : messages.length;
+    return (
+      <p class="preview-destination" data-connected="true">
+        Onayladığınızda bu metin doğrudan <strong>{connection.destination}</strong> adresine gönderilir.
+        {earlier > 0
+          ? ` Bu sohbetteki önceki ${earlier} mesaj da maskeli hâliyle birlikte gider.`
+          : ' Sohbette başka mesaj yok; yalnızca bu metin gider.'}
+      </p>
+    );
+  }
+  return (
+    <p class="preview-destination">
+      Doğrudan yapay zekâ bağlantısı kapalı: onayladığınızda metin hiçbir yere gönderilmez, maskeli hâli panoya kopyalanır.
+    </p>
+  );
+}
