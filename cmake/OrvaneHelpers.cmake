@@ -50,6 +50,18 @@ function(orvane_test_suite)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()
 
+# Makes every test of a suite take a named resource lock, so suites that share one
+# resource (the session's X display) run their tests one at a time.
+#   orvane_resource_lock(window_tests orvane-window)
+function(orvane_resource_lock suite lock)
+  set(lock_file ${CMAKE_CURRENT_BINARY_DIR}/${suite}_lock.cmake)
+  file(WRITE ${lock_file}
+    "foreach(t IN LISTS ${suite}_TESTS)\n"
+    "  set_tests_properties(\"\${t}\" PROPERTIES RESOURCE_LOCK ${lock})\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${lock_file})
+endfunction()
+
 # Adds every direct subdirectory that has a CMakeLists.txt, in name order.
 function(orvane_add_subdirectories)
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)

@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "eventually.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,17 +49,7 @@ std::string read_file(const fs::path& path) {
   return out.str();
 }
 
-// Polls `condition` until it holds or a generous limit passes (the limit only stops a
-// hung program; nothing here measures speed).
-template <class Condition>
-bool eventually(Condition condition, std::chrono::seconds limit = 90s) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(100ms);
-  }
-  return condition();
-}
+using orvane::testing_support::eventually;
 
 const std::string kProgram = ORVANE_EXECUTABLE;
 const std::string kTitle = "Orvane AI Masaüstü";

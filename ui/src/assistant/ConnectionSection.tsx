@@ -26,6 +26,8 @@ export function ConnectionSection() {
     const saved = await assistant.saveConnection({ baseUrl, model, ...change });
     setBusy(false);
     if (saved) setApiKey('');
+    // A refused change leaves the switch as stored.
+    else setEnabled(assistant.get().connection?.enabled ?? false);
   };
 
   return (
