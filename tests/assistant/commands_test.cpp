@@ -40,9 +40,9 @@ class AssistantCommands : public testing_support::CommandTest {
   Json follow(const std::string& stream) {
     std::uint64_t after = 0;
     while (true) {
-      Json now = ok("assistant_stream_next", {{"streamId", stream}, {"after", after}});
-      if (now["done"] == true) return now;
-      after = now["version"].get<std::uint64_t>();
+      Json latest = ok("assistant_stream_next", {{"streamId", stream}, {"after", after}});
+      if (latest["done"] == true) return latest;
+      after = latest["version"].get<std::uint64_t>();
     }
   }
 
