@@ -12,13 +12,16 @@ export function ConnectionSection() {
   const [model, setModel] = useState(connection?.model ?? '');
   const [apiKey, setApiKey] = useState('');
   const [busy, setBusy] = useState(false);
+  // Whether the user has typed in the form: stored values arriving later never overwrite that.
+  const [touched, setTouched] = useState(false);
 
   // The stored values once they arrive.
   useEffect(() => {
-    if (!connection) return;
+    if (!connection || touched) return;
     setEnabled(connection.enabled);
     setBaseUrl(connection.baseUrl);
     setModel(connection.model);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [connection]);
 
   const save = async (change: { enabled: boolean; apiKey?: string }) => {
@@ -70,13 +73,19 @@ export function ConnectionSection() {
             value={baseUrl}
             placeholder="https://api.openai.com/v1"
             spellcheck={false}
-            onInput={(e) => setBaseUrl(e.currentTarget.value)}
+            onInput={(e) => {
+              setTouched(true);
+              setBaseUrl(e.currentTarget.value);
+            }}
           />
           <small>Uzak sunucular için https:// gerekir; http yalnızca bu bilgisayardaki bir sunucu için (ör. http://127.0.0.1:11434/v1).</small>
         </label>
         <label class="connection-field">
           <span>Model</span>
-          <input type="text" value={model} placeholder="ör. gpt-4o-mini, llama3.1" spellcheck={false} onInput={(e) => setModel(e.currentTarget.value)} />
+          <input type="text" value={model} placeholder="ör. gpt-4o-mini, llama3.1" spellcheck={false} onInput={(e) => {
+              setTouched(true);
+              setModel(e.currentTarget.value);
+            }} />
         </label>
         <label class="connection-field">
           <span>API anahtarı</span>
