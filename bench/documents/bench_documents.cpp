@@ -1,0 +1,96 @@
+// Prints the figures of document extraction:
+//   - a 100-page PDF with a text layer (about 3 KB of Turkish legal text a page), extracted
+//     and then masked with a 1,000-name dictionary (goal: under 2 s);
+//   - one scanned A4 page read by OCR at 300 dpi (goal: under 3 s on two cores);
+//   - the process's peak memory after extracting 10, then 100 pages: extraction works a
+//     page at a time, so the growth follows the page, not the document (the file's own
+//     bytes and the text are held whole).
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../masking/corpus.h"
+#include "documents/extract.h"
+#include "documents/fixtures.h"
+#include "masking/engine.h"
+
+namespace orvane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+long peak_kib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+std::vector<testing_support::PdfPage> text_pages(int count) {
+  const std::string corpus = bench::legal_corpus(static_cast<std::size_t>(count) * 3000);
+  std::vector<testing_support::PdfPage> pages;
+  for (int i = 0; i < count; ++i) {
+    // Whole lines of about 3 KB a page (a page of a petition).
+    std::string text = corpus.substr(static_cast<std::size_t>(i) * 3000, 3000);
+    const auto cut = text.find_last_of(" \n");
+    pages.push_back({text.substr(0, cut == std::string::npos ? text.size() : cut)});
+  }
+  return pages;
+}
+
+documents::Extraction extract_pdf(const std::string& pdf) {
+  documents::Monitor monitor;
+  auto out = documents::extract(documents::FileKind::Pdf, pdf, monitor);
+  if (!out) {
+    std::fprintf(stderr, "extraction failed: %s\n", out.error().display().c_str());
+    std::exit(1);
+  }
+  return *out;
+}
+
+}  // namespace
+}  // namespace orvane
+
+int main() {
+  using namespace orvane;
+  const MaskingEngine engine(bench::name_dictionary(1000), enabled_kinds(default_rules()), true);
+
+  const std::string small = testing_support::make_pdf(text_pages(10));
+  const std::string large = testing_support::make_pdf(text_pages(100));
+  const long before = peak_kib();
+  extract_pdf(small);
+  const long after_small = peak_kib();
+
+  const auto start = Clock::now();
+  const documents::Extraction text = extract_pdf(large);
+  const double extracted = seconds_since(start);
+  MappingTable table;
+  const MaskOutcome masked = engine.mask(text.text, table);
+  const double total = seconds_since(start);
+  const long after_large = peak_kib();
+  std::printf("100-page text PDF (%zu KB, %zu characters): extracted in %.3f s, extracted and masked in %.3f s "
+              "(%zu values replaced; goal < 2 s)\n",
+              large.size() / 1024, text.text.size(), extracted, total, masked.replaced);
+
+  const std::string scanned = testing_support::make_pdf(
+      {{"T.C. ANKARA 3. ASLİYE HUKUK MAHKEMESİ\nDOSYA NO: 2024/123 Esas\nDAVACI: Ayşe Yılmaz\n"
+        "DAVALI: Mehmet Öztürk\nGEREĞİ DÜŞÜNÜLDÜ: Davanın kabulüne, yargılama giderlerinin davalıya "
+        "yükletilmesine karar verildi.",
+        true}});
+  const auto ocr_start = Clock::now();
+  const documents::Extraction ocr = extract_pdf(scanned);
+  std::printf("OCR of one scanned A4 page at 300 dpi: %.3f s including the Turkish model's load "
+              "(%zu characters; goal < 3 s on two cores)\n",
+              seconds_since(ocr_start), ocr.text.size());
+
+  std::printf("peak memory growth: %ld KiB extracting 10 pages, %ld KiB more extracting 100 pages "
+              "(files of %zu KB and %zu KB)\n",
+              after_small - before, after_large - after_small, small.size() / 1024, large.size() / 1024);
+  return 0;
+}
