@@ -33,13 +33,16 @@ long peak_kib() {
 }
 
 std::vector<testing_support::PdfPage> text_pages(int count) {
-  const std::string corpus = bench::legal_corpus(static_cast<std::size_t>(count) * 3000);
-  std::vector<testing_support::PdfPage> pages;
-  for (int i = 0; i < count; ++i) {
-    // Whole lines of about 3 KB a page (a page of a petition).
-    std::string text = corpus.substr(static_cast<std::size_t>(i) * 3000, 3000);
-    const auto cut = text.find_last_of(" \n");
-    pages.push_back({text.substr(0, cut == std::string::npos ? text.size() : cut)});
+  const std::string corpus = bench::legal_corpus(static_cast<std::size_t>(count) * 3200);
+  std::vector<testing_support::PdfPage> pages(static_cast<std::size_t>(count));
+  // Whole words, about 3 KB a page (a page of a petition); cutting at spaces keeps UTF-8 whole.
+  std::size_t at = 0;
+  for (auto& page : pages) {
+    std::size_t end = std::min(corpus.size(), at + 3000);
+    if (end < corpus.size()) end = corpus.find_first_of(" \n", end);
+    if (end == std::string::npos) end = corpus.size();
+    page.text = corpus.substr(at, end - at);
+    at = std::min(corpus.size(), end + 1);
   }
   return pages;
 }
