@@ -60,6 +60,7 @@ CREATE TABLE settings (
 constexpr const char* kVersion2 = "ALTER TABLE messages ADD COLUMN sent_content TEXT;";
 
 constexpr const char* kSetVersion2 = "PRAGMA user_version = 2;";
+constexpr std::int64_t kSchemaVersionWritten = 2;
 
 }  // namespace
 
@@ -71,16 +72,42 @@ Result<std::int64_t> read_user_version(sqlite3* db) {
   return *row ? read.integer(0) : 0;
 }
 
+namespace {
+
+Result<bool> messages_have_sent_content(sqlite3* db) {
+  sql::Statement columns(db, "SELECT 1 FROM pragma_table_info('messages') WHERE name = 'sent_content'");
+  if (columns.error()) return fail(*columns.error());
+  return columns.step();
+}
+
+}  // namespace
+
 Status migrate(sqlite3* db) {
+  // A current file is not written to at all.
+  if (auto current = read_user_version(db); !current || *current >= kSchemaVersionWritten) {
+    return current ? Status{} : fail(current.error());
+  }
+  // The steps and the new version are one transaction: an interrupted upgrade leaves the
+  // file as it was. BEGIN IMMEDIATE also keeps a second connection from upgrading the
+  // same file at the same moment; the version is read again inside.
+  auto transaction = sql::Transaction::begin(db);
+  if (!transaction) return fail(transaction.error());
   auto read = read_user_version(db);
   if (!read) return fail(read.error());
   const std::int64_t version = *read;
-  if (version > 1) return {};
+  if (version >= kSchemaVersionWritten) return transaction->commit();
   if (version < 1) {
     if (auto created = sql::exec(db, kVersion1); !created) return created;
   }
-  if (auto added = sql::exec(db, kVersion2); !added) return added;
-  return sql::exec(db, kSetVersion2);
+  // Builds before the upgrade was transactional could stop after adding the column and
+  // before writing the version; such a file already has the column.
+  auto has_column = messages_have_sent_content(db);
+  if (!has_column) return fail(has_column.error());
+  if (!*has_column) {
+    if (auto added = sql::exec(db, kVersion2); !added) return added;
+  }
+  if (auto set = sql::exec(db, kSetVersion2); !set) return set;
+  return transaction->commit();
 }
 
 }  // namespace orvane

@@ -10,8 +10,9 @@ struct sqlite3;
 
 namespace orvane {
 
-// Brings the schema to version 2 or leaves a higher version alone. The steps run without
-// a transaction; the first failing step ends the migration with its error.
+// Brings the schema to version 2 or leaves a higher version alone, in one transaction:
+// on failure the file is as it was. A version-1 file that already has version 2's column
+// (left by an interrupted upgrade of an older build) is finished, not failed.
 Status migrate(sqlite3* db);
 
 // SQLite's user_version of the main database.

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "commands/diagnostics.h"
+#include "core/diagnostics.h"
 #include "platform/linux/secret/secret_service_store.h"
 #include "vault/key_store.h"
 
