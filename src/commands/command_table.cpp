@@ -10,6 +10,7 @@ void register_commands(Dispatcher& dispatcher, CommandServices& services) {
   commands::register_vault_access(dispatcher, services);
   commands::register_vault_password(dispatcher, services);
   commands::register_data(dispatcher);
+  commands::register_privacy_cues(dispatcher);
   commands::register_vault_admin(dispatcher, services);
   auto idle = std::make_shared<commands::IdleLock>(services.clock);
   dispatcher.set_before_command([idle](AppState& state) { idle->before_command(state); });

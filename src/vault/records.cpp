@@ -345,6 +345,10 @@ Status Vault::set_auto_lock_minutes(std::uint32_t minutes) {
   return write_setting(db_, kAutoLockKey, std::to_string(minutes));
 }
 
+Result<std::optional<std::string>> Vault::setting(std::string_view key) { return read_setting(db_, key); }
+
+Status Vault::set_setting(std::string_view key, std::string_view value) { return write_setting(db_, key, value); }
+
 Result<MaskingEngine> Vault::masking_engine() {
   auto settings = masking_settings();
   if (!settings) return fail(settings.error());

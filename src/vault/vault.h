@@ -101,6 +101,10 @@ class Vault {
   Status set_auto_lock_minutes(std::uint32_t minutes);
   // The engine built from the stored settings and dictionary.
   Result<MaskingEngine> masking_engine();
+  // A preference of the page kept in the settings table under one of the callers' fixed
+  // keys: its stored text, or none when unset.
+  Result<std::optional<std::string>> setting(std::string_view key);
+  Status set_setting(std::string_view key, std::string_view value);
 
   // --- Backup ---
   // Writes an SQLCipher copy of the whole vault, under the same key and with the same
