@@ -2,6 +2,7 @@ import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
 import type { Invoke } from '../bridge';
 import type { ChatController } from '../chat/controller';
+import type { Drafts } from '../composer/drafts';
 import type { SendFlow } from '../composer/sendFlow';
 import type { IdleLock } from '../idle/idleLock';
 import type { MaskingSettingsController } from '../settings/maskingSettings';
@@ -20,6 +21,7 @@ export interface AppServices {
   chat: ChatController;
   masking: MaskingSettingsController;
   prefs: VaultPrefsController;
+  drafts: Drafts;
   sendFlow: SendFlow;
   updates: UpdateController;
   idleLock: IdleLock;

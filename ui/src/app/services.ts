@@ -2,6 +2,7 @@
 // here once, and `connectServices` wires each feature's flow to the vault.
 import type { Invoke } from '../bridge';
 import { ChatController } from '../chat/controller';
+import { Drafts } from '../composer/drafts';
 import { SendFlow } from '../composer/sendFlow';
 import { IdleLock, type Timers } from '../idle/idleLock';
 import { lockWhenIdle } from '../idle/lockWhenIdle';
@@ -29,13 +30,15 @@ export function createServices(core: Invoke, env: ServiceEnvironment): AppServic
   locked = vault;
   const chat = new ChatController(invoke);
   const masking = new MaskingSettingsController(invoke);
+  const drafts = new Drafts();
   return {
     invoke,
     vault,
     chat,
     masking,
     prefs: new VaultPrefsController(invoke),
-    sendFlow: new SendFlow(invoke, chat, masking),
+    drafts,
+    sendFlow: new SendFlow(invoke, chat, masking, drafts),
     updates: new UpdateController({ invoke, ...env.updates }),
     idleLock: new IdleLock(env.target, () => void vault.lock(), env.timers),
   };
