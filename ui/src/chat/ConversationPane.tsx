@@ -3,7 +3,7 @@ import { useApp } from '../app/context';
 import { useStore } from '../app/store';
 import { Composer } from '../composer/Composer';
 import { Badge } from '../controls';
-import { MessageView } from './MessageView';
+import { MessageList } from './MessageList';
 
 export function ConversationPane({ onShowSent }: { onShowSent: (messageId: string) => void }) {
   const { chat } = useApp();
@@ -22,22 +22,7 @@ export function ConversationPane({ onShowSent }: { onShowSent: (messageId: strin
           </span>
         </div>
       </header>
-      <div class="pane__messages thin-scroll">
-        {state.messages.length === 0 ? (
-          <div class="pane__empty">
-            <p class="pane__empty-title">Bu sohbet boş</p>
-            <p class="pane__empty-text">
-              Yazdığınız metin cihazınızdaki şifreli kasaya kaydedilir. Göndermeden önce sunucuya neyin gideceğini görebilirsiniz.
-            </p>
-          </div>
-        ) : (
-          <div class="pane__list">
-            {state.messages.map((message) => (
-              <MessageView key={message.id} message={message} entries={state.entries} onShowSent={() => onShowSent(message.id)} />
-            ))}
-          </div>
-        )}
-      </div>
+      <MessageList key={state.activeId ?? ''} messages={state.messages} entries={state.entries} onShowSent={onShowSent} />
       <Composer />
     </section>
   );

@@ -1,4 +1,5 @@
-import { useMemo } from 'preact/hooks';
+import type { ComponentChildren } from 'preact';
+import { useMemo, useState } from 'preact/hooks';
 import { AppMark, IconShieldCheck, IconWarning, WordMark } from '../controls';
 import { userMessageView, type MaskEntry, type Message, type Segment } from './model';
 
@@ -27,7 +28,9 @@ export function MessageView({ message, entries, onShowSent }: { message: Message
           <AppMark size={22} radius={6} />
           <WordMark />
         </div>
-        <div class="msg__assistant-text">{message.content}</div>
+        <div class="msg__assistant-text">
+          <Collapsible text={message.content}>{message.content}</Collapsible>
+        </div>
       </div>
     );
   }
@@ -45,7 +48,9 @@ function UserMessage({ message, entries, onShowSent }: { message: Message; entri
   return (
     <div class="msg msg--user">
       <div class="msg__bubble">
-        <Segments segments={view.segments} />
+        <Collapsible text={message.content}>
+          <Segments segments={view.segments} />
+        </Collapsible>
       </div>
       {footer && (
         <div class={`msg__footer${view.maskedCount > 0 ? '' : ' msg__footer--unmasked'}`}>
@@ -58,5 +63,31 @@ function UserMessage({ message, entries, onShowSent }: { message: Message; entri
         </div>
       )}
     </div>
+  );
+}
+
+/** A message longer than this many characters or lines starts folded. */
+export const LONG_MESSAGE_CHARS = 1500;
+export const LONG_MESSAGE_LINES = 20;
+
+function isLong(text: string): boolean {
+  if (text.length > LONG_MESSAGE_CHARS) return true;
+  let lines = 1;
+  for (let i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1)) if (++lines > LONG_MESSAGE_LINES) return true;
+  return false;
+}
+
+/** A very long text shows its beginning with "Devamını göster"; the whole stays in the page. */
+function Collapsible({ text, children }: { text: string; children: ComponentChildren }) {
+  const long = useMemo(() => isLong(text), [text]);
+  const [open, setOpen] = useState(false);
+  if (!long) return <>{children}</>;
+  return (
+    <>
+      <div class={open ? 'msg__text' : 'msg__text msg__text--folded'}>{children}</div>
+      <button type="button" class="msg__more" aria-expanded={open} onClick={() => setOpen(!open)}>
+        {open ? 'Daha az göster' : 'Devamını göster'}
+      </button>
+    </>
   );
 }
