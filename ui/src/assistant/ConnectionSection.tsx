@@ -1,5 +1,5 @@
 // Settings: the optional direct connection to an AI service (off by default).
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
 import { Button, Card, SectionHeading, SectionLabel, Switch } from '../controls';
@@ -12,16 +12,18 @@ export function ConnectionSection() {
   const [model, setModel] = useState(connection?.model ?? '');
   const [apiKey, setApiKey] = useState('');
   const [busy, setBusy] = useState(false);
-  // Whether the user has typed in the form: stored values arriving later never overwrite that.
-  const [touched, setTouched] = useState(false);
+  // Whether the user has typed in the form: stored values arriving later never overwrite
+  // that. A ref, so an effect scheduled before the typing still sees it.
+  const touched = useRef(false);
+  const applied = useRef(connection);
 
-  // The stored values once they arrive.
+  // The stored values, when they arrive after the form was first drawn.
   useEffect(() => {
-    if (!connection || touched) return;
+    if (!connection || connection === applied.current || touched.current) return;
+    applied.current = connection;
     setEnabled(connection.enabled);
     setBaseUrl(connection.baseUrl);
     setModel(connection.model);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [connection]);
 
   const save = async (change: { enabled: boolean; apiKey?: string }) => {
@@ -74,7 +76,7 @@ export function ConnectionSection() {
             placeholder="https://api.openai.com/v1"
             spellcheck={false}
             onInput={(e) => {
-              setTouched(true);
+              touched.current = true;
               setBaseUrl(e.currentTarget.value);
             }}
           />
@@ -83,7 +85,7 @@ export function ConnectionSection() {
         <label class="connection-field">
           <span>Model</span>
           <input type="text" value={model} placeholder="ör. gpt-4o-mini, llama3.1" spellcheck={false} onInput={(e) => {
-              setTouched(true);
+              touched.current = true;
               setModel(e.currentTarget.value);
             }} />
         </label>
