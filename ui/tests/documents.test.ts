@@ -76,7 +76,8 @@ describe('documents', () => {
     expect(core.calls).toContainEqual({ command: 'document_commit', args: { jobId: 'j1', conversationId: 'c1', masked: true } });
     expect(core.names()).not.toContain('masking_commit');
     expect(core.names().at(-1)).toBe('document_list');
-  });
+    // Encoding two 3 MiB chunks to base64 under happy-dom takes seconds on a busy machine.
+  }, 30_000);
 
   it('cancelling the preview drops the job; a failed reading shows its reason; "İptal" stops it', async () => {
     const { core, chat, flow, documents } = await setup();
