@@ -110,9 +110,13 @@ TEST_F(BoundedBridge, HostileUploadsAreNotKept) {
 
   // The chunked body, sent with the token, is held while it arrives up to the limit (its
   // buffer grows by doubling), never the whole upload.
+#ifndef __SANITIZE_ADDRESS__
+  // Under AddressSanitizer freed buffers stay resident in its quarantine, so the resident
+  // size says nothing about what the server keeps; the bound holds for the real build.
   const long after = resident_kib(serve_->pid());
   EXPECT_LT(after - unauthenticated, 4 * 1024 + 2 * static_cast<long>(bridge::kBodyLimit / 1024))
       << unauthenticated << " KiB before, " << after << " KiB after";
+#endif
   EXPECT_TRUE(answer.starts_with("HTTP/1.1 401")) << answer.substr(0, 80);
   // Still serving.
   EXPECT_EQ(serve_->ok("vault_status")["exists"], false);

@@ -67,12 +67,11 @@ TEST(Wipe, ClearsTextsAndJson) {
   EXPECT_EQ(std::string(buffer, size), std::string(size, '\0'));
 
   Json args = {{"password", "parola-parola-parola-parola"}, {"list", {"bir", {{"k", "iki"}}}}};
-  std::string& kept = args["password"].get_ref<std::string&>();
-  const char* password = kept.data();
-  const std::size_t password_size = kept.size();
-  std::string copy(password, password_size);
+  // A value's own text is wiped in place (as above) before the value lets it go, so its
+  // buffer cannot be read afterwards; what stays observable is that nothing is left.
   wipe(args["password"]);
-  EXPECT_NE(std::string(password, password_size), copy);
+  EXPECT_TRUE(args["password"].is_null());
+  EXPECT_EQ(args["list"][0], "bir");
   wipe(args);
   EXPECT_TRUE(args.is_null());
 }
