@@ -20,6 +20,7 @@ PACKAGES=(
   minisign lintian desktop-file-utils appstream librsvg2-bin ripgrep
   xvfb xauth x11-utils xdotool imagemagick dbus dbus-x11 gnome-keyring libsecret-tools
   chromium fonts-dejavu-core
+  hunspell-tr
   python3 python3-argon2 python3-cryptography
   nodejs
 )
@@ -65,11 +66,13 @@ if [ ${#missing[@]} -gt 0 ] || [ $need_backports -eq 1 ]; then
   fi
 fi
 
-# The page's packages.
-if [ -f ui/package-lock.json ]; then
-  stamp=ui/node_modules/.orvane-lock
-  if [ ! -f "$stamp" ] || ! cmp -s ui/package-lock.json "$stamp"; then
-    (cd ui && npm ci --no-audit --no-fund)
-    cp ui/package-lock.json "$stamp"
+# The page's packages, and the build-time data of detection (the gazetteer).
+for dir in ui src/masking/data; do
+  if [ -f "$dir/package-lock.json" ]; then
+    stamp=$dir/node_modules/.orvane-lock
+    if [ ! -f "$stamp" ] || ! cmp -s "$dir/package-lock.json" "$stamp"; then
+      (cd "$dir" && npm ci --no-audit --no-fund)
+      cp "$dir/package-lock.json" "$stamp"
+    fi
   fi
-fi
+done

@@ -1,8 +1,9 @@
 // Detection quality on the labelled corpus: recall (share of labelled spans with every
 // byte masked) per label and precision (share of masked spans that are personal data)
 // per kind, for the first detector ("seed") and the current one side by side, every
-// rule on. `bench_detection --misses` also lists what each detector left visible and
-// masked wrongly.
+// rule on. `bench_detection --misses` also lists what the current detector left visible
+// and masked wrongly; `bench_detection --show NAME` prints the documents whose file name
+// contains NAME as the current detector masks them.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -75,8 +76,22 @@ void print_list(const char* title, const std::vector<std::string>& items) {
 int main(int argc, char** argv) {
   using namespace orvane::bench;
   bool misses = false;
-  for (int i = 1; i < argc; ++i) misses |= std::strcmp(argv[i], "--misses") == 0;
+  std::string show;
+  for (int i = 1; i < argc; ++i) {
+    misses |= std::strcmp(argv[i], "--misses") == 0;
+    if (std::strcmp(argv[i], "--show") == 0 && i + 1 < argc) show = argv[++i];
+  }
   const auto docs = load_labelled(ORVANE_LABELLED_CORPUS);
+  if (!show.empty()) {
+    const orvane::KindSet all(orvane::kAllEntityKinds.begin(), orvane::kAllEntityKinds.end());
+    for (const LabelledDocument& doc : docs) {
+      if (doc.name.find(show) == std::string::npos) continue;
+      const orvane::MaskingEngine engine(doc.dictionary, all, true);
+      orvane::MappingTable table = orvane::MappingTable::from_entries(doc.table);
+      std::printf("=== %s\n%s\n", doc.name.c_str(), engine.mask(doc.text, table).masked.c_str());
+    }
+    return 0;
+  }
   std::size_t spans = 0;
   for (const auto& doc : docs) spans += doc.spans.size();
   std::printf("Labelled corpus: %zu documents, %zu labelled spans, every rule on\n\n", docs.size(), spans);

@@ -1,16 +1,132 @@
 #include "masking/detect.h"
 
+#include <algorithm>
+
+#include "masking/lexicon.h"
+#include "masking/rules.h"
+#include "masking/words.h"
+
 namespace orvane {
+
+namespace {
+
+// Capitalised words of known people outside every span so far, adjacent ones joined.
+void find_parts(const Words& words, const PeopleIndex& found, const PeopleIndex* known,
+                const std::vector<Candidate>& kept, std::vector<Candidate>& out) {
+  std::size_t k = 0;
+  bool open = false;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const Word& w = words[i];
+    while (k < kept.size() && kept[k].end <= w.start) ++k;
+    const bool inside = k < kept.size() && kept[k].start < w.end;
+    const bool part = !inside && w.capitalised && w.letters && !words.is_suffix(i) &&
+                      (found.has_word(w.folded) || (known != nullptr && known->has_word(w.folded)));
+    if (!part) {
+      open = false;
+      continue;
+    }
+    if (open && is_single_space(words.gap_before(i))) {
+      out.back().end = w.end;
+    } else {
+      out.push_back({w.start, w.end, rules::kKnownPart, EntityKind::Kisi});
+    }
+    open = !words.has_suffix(i);
+  }
+}
+
+// The parts of a dropped address or company that no kept span covers, trimmed to their
+// first and last word: a dictionary term inside an address must not leave the rest of the
+// address visible. `kept` is sorted by start and free of overlaps.
+void add_remainders(std::string_view text, const Candidate& dropped, const std::vector<Candidate>& kept,
+                    std::vector<Candidate>& out) {
+  const auto push = [&](std::size_t start, std::size_t end) {
+    const Words piece(text.substr(start, end - start));
+    if (piece.size() == 0) return;
+    out.push_back({start + piece[0].start, start + piece[piece.size() - 1].end, dropped.confidence, dropped.kind});
+  };
+  // The first kept span that ends after the dropped one starts.
+  auto it = std::lower_bound(kept.begin(), kept.end(), dropped.start,
+                             [](const Candidate& k, std::size_t pos) { return k.end <= pos; });
+  std::size_t from = dropped.start;
+  for (; it != kept.end() && it->start < dropped.end; ++it) {
+    if (it->start > from) push(from, it->start);
+    from = std::max(from, it->end);
+  }
+  if (from < dropped.end) push(from, dropped.end);
+}
+
+bool is_kept(const Candidate& c, const std::vector<Candidate>& kept) {
+  const auto it = std::lower_bound(kept.begin(), kept.end(), c.start,
+                                   [](const Candidate& k, std::size_t pos) { return k.start < pos; });
+  return it != kept.end() && *it == c;
+}
+
+}  // namespace
 
 std::vector<Candidate> detect(std::string_view text, const std::vector<DictEntry>& dictionary,
                               const KindSet& enabled, std::span<const KnownValue> known) {
-  return detect(text, DictionaryMatcher(dictionary), enabled, known);
+  PeopleIndex people;
+  for (const DictEntry& entry : dictionary) {
+    if (entry.kind == EntityKind::Kisi) people.add(entry.value);
+  }
+  return detect(text, DictionaryMatcher(dictionary), enabled, known, &people);
 }
 
 std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& dictionary,
-                              const KindSet& enabled, std::span<const KnownValue> known) {
-  (void)known;
-  return detect_seed(text, dictionary, enabled);
+                              const KindSet& enabled, std::span<const KnownValue> known,
+                              const PeopleIndex* dictionary_people) {
+  std::vector<Candidate> out;
+  if (text.empty() || enabled.empty()) return out;
+  const auto on = [&](EntityKind kind) { return enabled.contains(kind); };
+
+  // The dictionary and the values the conversation already masked: found wherever they
+  // reappear, in any case and with suffixes.
+  std::vector<DictEntry> known_entries;
+  known_entries.reserve(known.size());
+  for (const KnownValue& v : known) known_entries.push_back({v.value, v.kind});
+  const DictionaryMatcher known_matcher(known_entries);
+  if (!dictionary.empty() || !known_matcher.empty()) {
+    const FoldedText folded(text);
+    dictionary.find(folded, out);
+    known_matcher.find(folded, out);
+  }
+
+  rules::find_identifiers(text, enabled, out);
+  const Words words(text);
+  if (on(EntityKind::Kurum)) rules::find_companies(words, out);
+  if (on(EntityKind::Adres)) rules::find_addresses(words, out);
+  if (on(EntityKind::Kisi)) rules::find_names(words, out);
+  std::erase_if(out, [&](const Candidate& c) { return !on(c.kind); });
+  std::vector<Candidate> structured;
+  for (const Candidate& c : out) {
+    if (c.kind == EntityKind::Adres || c.kind == EntityKind::Kurum) structured.push_back(c);
+  }
+  std::vector<Candidate> kept = resolve_overlaps(std::move(out));
+  std::vector<Candidate> remainders;
+  for (const Candidate& c : structured) {
+    if (!is_kept(c, kept)) add_remainders(text, c, kept, remainders);
+  }
+  if (!remainders.empty()) {
+    kept.insert(kept.end(), remainders.begin(), remainders.end());
+    kept = resolve_overlaps(std::move(kept));
+  }
+  if (!on(EntityKind::Kisi)) return kept;
+
+  // Second pass: the parts of the people found so far, of those the conversation
+  // already masked and of the dictionary's.
+  PeopleIndex found;
+  for (const Candidate& c : kept) {
+    if (c.kind == EntityKind::Kisi) found.add(text.substr(c.start, c.end - c.start));
+  }
+  for (const KnownValue& v : known) {
+    if (v.kind == EntityKind::Kisi) found.add(v.value);
+  }
+  if (found.empty() && (dictionary_people == nullptr || dictionary_people->empty())) return kept;
+  std::vector<Candidate> more;
+  find_parts(words, found, dictionary_people, kept, more);
+  if (more.empty()) return kept;
+  kept.insert(kept.end(), more.begin(), more.end());
+  return resolve_overlaps(std::move(kept));
 }
 
 }  // namespace orvane

@@ -21,6 +21,7 @@
 #include "masking/dictionary.h"
 #include "masking/folded.h"
 #include "masking/kinds.h"
+#include "masking/people.h"
 #include "masking/seed_detect.h"
 
 namespace orvane {
@@ -34,8 +35,11 @@ struct KnownValue {
   EntityKind kind = EntityKind::Kisi;
 };
 
+// `dictionary_people` indexes the dictionary's persons (built once with the dictionary);
+// their parts are masked where they appear alone.
 std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& dictionary,
-                              const KindSet& enabled, std::span<const KnownValue> known = {});
+                              const KindSet& enabled, std::span<const KnownValue> known = {},
+                              const PeopleIndex* dictionary_people = nullptr);
 std::vector<Candidate> detect(std::string_view text, const std::vector<DictEntry>& dictionary,
                               const KindSet& enabled, std::span<const KnownValue> known = {});
 

@@ -94,7 +94,13 @@ MaskingEngine::MaskingEngine(std::vector<DictEntry> dictionary, KindSet enabled_
       enabled_kinds_(std::move(enabled_kinds)),
       enabled_(enabled),
       detector_(detector),
-      matcher_(enabled ? dictionary_ : std::vector<DictEntry>{}) {}
+      matcher_(enabled ? dictionary_ : std::vector<DictEntry>{}) {
+  if (detector_ == Detector::Current && enabled_) {
+    for (const DictEntry& entry : dictionary_) {
+      if (entry.kind == EntityKind::Kisi) people_.add(entry.value);
+    }
+  }
+}
 
 std::vector<Candidate> MaskingEngine::detect(std::string_view text, const MappingTable* table) const {
   if (!enabled_) return {};
@@ -104,7 +110,7 @@ std::vector<Candidate> MaskingEngine::detect(std::string_view text, const Mappin
     known.reserve(table->entries().size());
     for (const MaskEntry& entry : table->entries()) known.push_back({entry.real, entry.kind});
   }
-  return orvane::detect(text, matcher_, enabled_kinds_, known);
+  return orvane::detect(text, matcher_, enabled_kinds_, known, &people_);
 }
 
 MaskOutcome MaskingEngine::mask(std::string_view text, MappingTable& table) const {
@@ -122,10 +128,58 @@ MaskOutcome MaskingEngine::mask(std::string_view text, MappingTable& table,
   return replace(text, spans, table);
 }
 
+namespace {
+
+// The persons a part may belong to: the table's, this text's longer names, the dictionary's.
+struct PartOwners {
+  PeopleIndex table_people;
+  PeopleIndex text_people;
+  const PeopleIndex* dictionary_people;
+
+  // The one person whose name holds every word of `value`, when exactly one does and the
+  // value is not that whole name.
+  const PeopleIndex::Person* owner(std::string_view value, const std::string& key) const {
+    const std::vector<std::string> words = name_words(value);
+    if (words.empty()) return nullptr;
+    std::vector<const PeopleIndex::Person*> found;
+    table_people.owners(words, found);
+    text_people.owners(words, found);
+    if (dictionary_people != nullptr) dictionary_people->owners(words, found);
+    const PeopleIndex::Person* only = nullptr;
+    for (const PeopleIndex::Person* p : found) {
+      if (p->key == key) return nullptr;
+      if (only != nullptr && only->key != p->key) return nullptr;
+      only = p;
+    }
+    return only;
+  }
+};
+
+}  // namespace
+
 MaskOutcome MaskingEngine::replace(std::string_view text, const std::vector<Candidate>& spans,
-                                   MappingTable& table) {
+                                   MappingTable& table) const {
   MaskOutcome outcome;
   outcome.masked.reserve(text.size());
+  const auto new_entry = [&](EntityKind kind, std::string real, std::string key) -> const std::string& {
+    std::uint32_t& counter = table.counters_[kind];
+    ++counter;
+    MaskEntry entry{make_token(kind, counter), std::move(real), kind, std::string(display_label(kind))};
+    outcome.entries.push_back(entry);
+    table.insert(std::move(entry), std::move(key));
+    return table.entries_.back().token;
+  };
+  std::optional<PartOwners> owners;
+  if (detector_ == Detector::Current) {
+    owners.emplace();
+    owners->dictionary_people = &people_;
+    for (const MaskEntry& e : table.entries()) {
+      if (e.kind == EntityKind::Kisi) owners->table_people.add(e.real);
+    }
+    for (const Candidate& c : spans) {
+      if (c.kind == EntityKind::Kisi) owners->text_people.add(text.substr(c.start, c.end - c.start));
+    }
+  }
   std::size_t last = 0;
   for (const Candidate& c : spans) {
     outcome.masked.append(text.substr(last, c.start - last));
@@ -137,13 +191,15 @@ MaskOutcome MaskingEngine::replace(std::string_view text, const std::vector<Cand
       outcome.masked.append(existing->token);
       continue;
     }
-    std::uint32_t& counter = table.counters_[c.kind];
-    ++counter;
-    MaskEntry entry{make_token(c.kind, counter), std::string(real), c.kind,
-                    std::string(display_label(c.kind))};
-    outcome.masked.append(entry.token);
-    outcome.entries.push_back(entry);
-    table.insert(std::move(entry), std::move(key));
+    if (owners && c.kind == EntityKind::Kisi) {
+      if (const PeopleIndex::Person* person = owners->owner(real, key)) {
+        const MaskEntry* whole = table.find_by_key(person->key);
+        outcome.masked.append(whole != nullptr ? whole->token
+                                               : new_entry(EntityKind::Kisi, person->value, person->key));
+        continue;
+      }
+    }
+    outcome.masked.append(new_entry(c.kind, std::string(real), std::move(key)));
   }
   outcome.masked.append(text.substr(last));
   outcome.replaced = spans.size();

@@ -14,6 +14,7 @@
 
 #include "masking/detect.h"
 #include "masking/kinds.h"
+#include "masking/people.h"
 
 namespace orvane {
 
@@ -84,6 +85,10 @@ class MaskingEngine {
   // the conversation's mapping table, whose values are found again wherever they reappear.
   std::vector<Candidate> detect(std::string_view text, const MappingTable* table = nullptr) const;
 
+  // With the current detector, a person found by a part of a known name ("Ayşe" after
+  // "Ayşe Yılmaz", in the table, the dictionary or earlier in the text) gets the whole
+  // name's token, so the AI can tell it is the same person; a part shared by several known
+  // people gets a token of its own.
   MaskOutcome mask(std::string_view text, MappingTable& table) const;
   // `mask` with the final candidates handed back too (the command-line masker shows them).
   MaskOutcome mask(std::string_view text, MappingTable& table,
@@ -94,14 +99,14 @@ class MaskingEngine {
   static std::string unmask(std::string_view text, const MappingTable& table);
 
  private:
-  static MaskOutcome replace(std::string_view text, const std::vector<Candidate>& spans,
-                             MappingTable& table);
+  MaskOutcome replace(std::string_view text, const std::vector<Candidate>& spans, MappingTable& table) const;
 
   std::vector<DictEntry> dictionary_;
   KindSet enabled_kinds_;
   bool enabled_;
   Detector detector_;
   DictionaryMatcher matcher_;
+  PeopleIndex people_;  // the dictionary's persons (current detector only)
 };
 
 }  // namespace orvane

@@ -48,9 +48,14 @@ const std::string kLetter =
 TEST(MaskCli, PlainDefaults) {
   const CliRun r = run({}, kLetter);
   EXPECT_EQ(r.status, 0) << r.err;
-  // Addresses are off by default; the two-word street names still read as names.
-  EXPECT_EQ(r.out, "Sayın [KİŞİ_1] (TC [TCKN_1]), [KİŞİ_2]. [KİŞİ_3]. No: 4 adresinde.\n");
+  // The current detector: street words are no names.
+  EXPECT_EQ(r.out, "Sayın [KİŞİ_1] (TC [TCKN_1]), Atatürk Mah. Lale Sok. No: 4 adresinde.\n");
   EXPECT_EQ(r.err, "");
+  // The seed detector, unchanged: addresses off, the two-word street names read as names.
+  const CliRun seed = run({"--detector", "seed"}, kLetter);
+  EXPECT_EQ(seed.status, 0) << seed.err;
+  EXPECT_EQ(seed.out, "Sayın [KİŞİ_1] (TC [TCKN_1]), [KİŞİ_2]. [KİŞİ_3]. No: 4 adresinde.\n");
+  EXPECT_EQ(run({"--detector", "current"}, kLetter).out, r.out);
 }
 
 TEST(MaskCli, RuleListAndDictionaryFile) {
@@ -58,8 +63,12 @@ TEST(MaskCli, RuleListAndDictionaryFile) {
   const TempFile text(kLetter);
   const CliRun r = run({"--in", text.path(), "--dictionary", dict.path(), "--rules", "adres,kurum"}, "");
   EXPECT_EQ(r.status, 0) << r.err;
-  // The dictionary's kisi entry is off with the kind; its kurum entry beats the address.
-  EXPECT_EQ(r.out, "Sayın Selin Aydemir (TC 10000000146), [ADRES_1] [KURUM_1] No: 4 adresinde.\n");
+  // The dictionary's kisi entry is off with the kind; its kurum entry beats the address,
+  // whose other parts stay masked.
+  EXPECT_EQ(r.out, "Sayın Selin Aydemir (TC 10000000146), [ADRES_1]. [KURUM_1] [ADRES_2] adresinde.\n");
+  const CliRun seed = run({"--detector", "seed", "--in", text.path(), "--dictionary", dict.path(),
+                           "--rules", "adres,kurum"}, "");
+  EXPECT_EQ(seed.out, "Sayın Selin Aydemir (TC 10000000146), [ADRES_1] [KURUM_1] No: 4 adresinde.\n");
   const CliRun none = run({"--rules", ""}, kLetter);
   EXPECT_EQ(none.status, 0);
   EXPECT_EQ(none.out, kLetter);

@@ -14,8 +14,14 @@ MaskEntry entry(std::string token, std::string real, K kind) {
   return {std::move(token), std::move(real), kind, std::string(display_label(kind))};
 }
 
+// The engine's bookkeeping is the same with both detectors; these tests pin it with the
+// seed detector, whose spans are fixed.
 MaskingEngine engine(std::vector<DictEntry> dict = {}, KindSet kinds = all_kinds()) {
-  return MaskingEngine(std::move(dict), std::move(kinds), true);
+  return MaskingEngine(std::move(dict), std::move(kinds), true, Detector::Seed);
+}
+
+MaskingEngine current_engine(std::vector<DictEntry> dict = {}) {
+  return MaskingEngine(std::move(dict), all_kinds(), true, Detector::Current);
 }
 
 TEST(Token, Format) {
@@ -143,6 +149,44 @@ TEST(Mask, DictionaryAndSpansHandedBack) {
   EXPECT_EQ(spans, (std::vector<Candidate>{{0, 6, 100, K::Kurum},
                                            {text.find("Selin"), text.find(" ("), 55, K::Kisi},
                                            {text.find("0532"), text.size() - 1, 75, K::Tel}}));
+}
+
+TEST(MaskParts, APartOfAKnownNameTakesTheWholeNamesToken) {
+  MappingTable table;
+  const MaskOutcome out =
+      current_engine().mask("Davacı Kerem Aydemir geldi. Kerem'in annesi AYDEMİR soyadını taşır.", table);
+  EXPECT_EQ(out.masked, "Davacı [KİŞİ_1] geldi. [KİŞİ_1]'in annesi [KİŞİ_1] soyadını taşır.");
+  EXPECT_EQ(out.replaced, 3u);
+  EXPECT_EQ(out.entries, (std::vector<MaskEntry>{entry("[KİŞİ_1]", "Kerem Aydemir", K::Kisi)}));
+}
+
+TEST(MaskParts, APartOfAStoredNameTakesItsToken) {
+  MappingTable table = MappingTable::from_entries({entry("[KİŞİ_4]", "Ayşe Yılmaz", K::Kisi)});
+  const MaskOutcome out = current_engine().mask("Yılmaz ailesi ve AYŞE YILMAZ'ın kızı", table);
+  EXPECT_EQ(out.masked, "[KİŞİ_4] ailesi ve [KİŞİ_4]'ın kızı");
+  EXPECT_TRUE(out.entries.empty());
+}
+
+TEST(MaskParts, APartOfADictionaryNameCreatesTheWholeName) {
+  MappingTable table;
+  const MaskOutcome out = current_engine({{"Ayşe Yılmaz", K::Kisi}}).mask("Yılmaz aradı.", table);
+  EXPECT_EQ(out.masked, "[KİŞİ_1] aradı.");
+  EXPECT_EQ(out.entries, (std::vector<MaskEntry>{entry("[KİŞİ_1]", "Ayşe Yılmaz", K::Kisi)}));
+}
+
+TEST(MaskParts, APartSharedByTwoPeopleGetsItsOwnToken) {
+  MappingTable table = MappingTable::from_entries({
+      entry("[KİŞİ_1]", "Kasım Tunç", K::Kisi),
+      entry("[KİŞİ_2]", "Hatice Tunç", K::Kisi),
+  });
+  const MaskOutcome out = current_engine().mask("Tunç ailesinden Kasım geldi.", table);
+  EXPECT_EQ(out.masked, "[KİŞİ_3] ailesinden [KİŞİ_1] geldi.");
+  EXPECT_EQ(out.entries, (std::vector<MaskEntry>{entry("[KİŞİ_3]", "Tunç", K::Kisi)}));
+}
+
+TEST(MaskParts, TheSeedDetectorHasNoParts) {
+  MappingTable table = MappingTable::from_entries({entry("[KİŞİ_1]", "Ayşe Yılmaz", K::Kisi)});
+  EXPECT_EQ(engine().mask("Yılmaz aradı.", table).masked, "Yılmaz aradı.");
 }
 
 TEST(Unmask, IssuedTokensOnly) {

@@ -1,0 +1,37 @@
+// The word knowledge detection uses to tell names from other capitalised words: the
+// gazetteer, the common-word lexicon and proper nouns (compiled-in tables, see
+// word_tables.h) and the program's own lists of given names, legal terms, titles and
+// role words. Every function takes a folded word (`tr_lower`, no apostrophe suffix).
+// The tables are indexed once per process on first use and then shared read-only.
+#pragma once
+
+#include <string_view>
+
+namespace orvane::lexicon {
+
+// A Turkish province or district ("kadıköy", "istanbul").
+bool is_place(std::string_view folded);
+// A neighbourhood name of the gazetteer ("caferağa").
+bool is_neighbourhood(std::string_view folded);
+// A common Turkish word, inflected or not ("kanunu", "tutanağı", "kaya").
+bool is_common_word(std::string_view folded);
+// A common word exactly as listed, no suffix stripped ("defne", but not "selin").
+bool is_exact_common_word(std::string_view folded);
+// A month or weekday name.
+bool is_calendar_word(std::string_view folded);
+// A proper noun of the spelling dictionary that is no place ("acar", "abdullah").
+bool is_proper_noun(std::string_view folded);
+// A Turkish given name ("zeynep", "kasım", "hüseyin").
+bool is_given_name(std::string_view folded);
+// A word of legal, court, institution or document language, a heading word, a Latin
+// maxim's word, or the beginning of one ("mahkemenizin", "kanunu", "dilekçesi"): never
+// part of a person's name.
+bool is_legal_term(std::string_view folded);
+// A title written before a name ("av", "sayın", "dr", "prof").
+bool is_title(std::string_view folded);
+// A word that names a person's role right before the name ("davalı", "tanık", "eşi").
+bool is_role(std::string_view folded);
+// A word written right after a name ("bey", "hanım", "oğlu").
+bool is_title_after(std::string_view folded);
+
+}  // namespace orvane::lexicon

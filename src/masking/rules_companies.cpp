@@ -1,0 +1,111 @@
+// Companies and other private legal persons: a legal form ("A.Ş.", "Ltd. Şti.", "Koll.
+// Şti.", "Kom. Şti.", "Kooperatifi", "Vakfı", "Derneği", ...) and the name before it,
+// read backwards over capitalised words, "ve" and "&", abbreviations such as "San." and
+// "Tic.", never across a line, a table column or a role word ("Davalı", "Borçlunun").
+#include <array>
+
+#include "masking/lexicon.h"
+#include "masking/rules.h"
+
+namespace orvane::rules {
+
+namespace {
+
+// A legal form as folded words; the separators between them are checked loosely (a
+// full stop, a space or both).
+struct Form {
+  std::array<std::string_view, 2> words;
+  std::size_t count;
+};
+constexpr Form kForms[] = {
+    {{"a", "ş"}, 2},           {{"ltd", "şti"}, 2},        {{"limited", "şirketi"}, 2},
+    {{"anonim", "şirketi"}, 2}, {{"koll", "şti"}, 2},      {{"kollektif", "şirketi"}, 2},
+    {{"kom", "şti"}, 2},       {{"komandit", "şirketi"}, 2}, {{"kooperatifi", ""}, 1},
+    {{"vakfı", ""}, 1},        {{"derneği", ""}, 1},       {{"hukuk", "bürosu"}, 2},
+    {{"şti", ""}, 1},
+};
+
+// Words that end a company name read backwards: roles, procedure and salutations.
+constexpr std::string_view kStopStems[] = {
+    "davalı", "davacı", "borçlu", "alacaklı", "müvekkil", "muhatap", "keşideci", "sayın",
+    "konu", "karşı", "taraf", "şirket", "unvan", "ek", "sıra", "kiracı", "babam", "annem",
+    "kişinin", "kardeş", "eşim", "eşinin",
+};
+
+bool stops_name(const Word& w) {
+  for (std::string_view stem : kStopStems) {
+    // Short stems only as whole words ("ek" must not stop "Ekinci").
+    if (stem.size() < 5 ? w.folded == stem : w.folded.starts_with(stem)) return true;
+  }
+  return lexicon::is_title(w.folded) || lexicon::is_role(w.folded);
+}
+
+// The last word of a legal form: the end of the company before ("... Vakfı ve ... Derneği").
+bool ends_form(const Word& w) {
+  static constexpr std::string_view kEnds[] = {"ş", "şti", "şirketi", "kooperatifi", "vakfı", "derneği", "bürosu"};
+  for (std::string_view end : kEnds) {
+    if (w.folded == end) return true;
+  }
+  return false;
+}
+
+bool is_joiner(std::string_view gap) { return gap == " & " || gap == "&" || gap == " &"; }
+
+// How many words of the form start at word i (0 when none).
+std::size_t form_at(const Words& words, std::size_t i) {
+  for (const Form& f : kForms) {
+    if (i + f.count > words.size()) continue;
+    bool ok = true;
+    for (std::size_t k = 0; k < f.count && ok; ++k) {
+      const Word& w = words[i + k];
+      ok = w.capitalised && w.folded == f.words[k];
+      if (ok && k + 1 < f.count) {
+        const std::string_view gap = words.gap_after(i + k);
+        ok = gap == "." || gap == ". " || gap == " " || gap == ".";
+      }
+    }
+    if (ok) return f.count;
+  }
+  return 0;
+}
+
+// Words of the name may be joined by one space, by " & ", or follow an abbreviation's
+// full stop ("San. ve Tic.").
+bool joins_name(const Words& words, std::size_t left) {
+  const std::string_view gap = words.gap_after(left);
+  if (is_single_space(gap) || is_joiner(gap)) return true;
+  return gap == ". " && words[left].chars <= 4 && words[left].letters;
+}
+
+}  // namespace
+
+void find_companies(const Words& words, std::vector<Candidate>& out) {
+  const std::string_view text = words.text();
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const std::size_t form = form_at(words, i);
+    if (form == 0) continue;
+    // The form must follow the name directly.
+    if (!joins_name(words, i - 1) && words.gap_after(i - 1) != " ") continue;
+    std::size_t first = i;
+    std::size_t name_words = 0;
+    for (std::size_t k = i; k > 0 && name_words < 10; --k) {
+      const std::size_t left = k - 1;
+      const Word& w = words[left];
+      if (!joins_name(words, left)) break;
+      if (words.is_suffix(left) || stops_name(w) || ends_form(w)) break;
+      const bool connector = w.folded == "ve";
+      if (!w.capitalised && !connector && !w.numeric) break;
+      first = left;
+      if (!connector) ++name_words;
+    }
+    // A name never starts with "ve".
+    while (first < i && words[first].folded == "ve") ++first;
+    if (first == i || name_words == 0) continue;
+    std::size_t end = words[i + form - 1].end;
+    if (end < text.size() && text[end] == '.') ++end;
+    out.push_back({words[first].start, end, kCompany, EntityKind::Kurum});
+    i += form - 1;
+  }
+}
+
+}  // namespace orvane::rules

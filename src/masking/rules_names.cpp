@@ -1,0 +1,156 @@
+// Person names in context. A name is a run of capitalised words (title case or all
+// capitals) joined by single spaces on one line, never across a line break, a table
+// column or an apostrophe suffix, with initials ("Zeynep Ş. Koç") and a maiden name in
+// brackets ("Fatma (Özdemir) Arslan") inside. Legal, court and institution words and
+// acronyms split runs. A run is a name when
+//   - a title or role stands before it ("Av.", "Sayın", "davalı", "DAVACI :") or a word
+//     such as "Bey", "Hanım", "oğlu" after it, and it has a word that is not a common one;
+//   - it has two or more words and one is a given name ("Kasım Öztürk", "Hüseyin Ocak");
+//   - it has two or more words and none is a common word or a place ("Yazıcıoğlu Demirtaş");
+//   - it is a lone given name that is no common word and no place ("Kerem").
+// So "Türk Borçlar Kanunu", "Adli Tıp Kurumu", "DAVA DİLEKÇESİ" and "Kaza Tespit
+// Tutanağı" are no names, and month and weekday words are names only beside one.
+#include "masking/lexicon.h"
+#include "masking/rules.h"
+#include "masking/turkish.h"
+
+namespace orvane::rules {
+
+namespace {
+
+enum class Cls { Stop, Initial, Given, Common, Place, Other };
+
+Cls classify(const Words& words, std::size_t i) {
+  const Word& w = words[i];
+  if (!w.letters || !w.capitalised) return Cls::Stop;
+  if (w.chars == 1) {
+    const std::string_view gap = words.gap_after(i);
+    return gap.starts_with(".") ? Cls::Initial : Cls::Stop;
+  }
+  const std::string_view f = w.folded;
+  if (f == "ve" || f == "ile" || f == "veya" || lexicon::is_title(f) || lexicon::is_title_after(f) ||
+      lexicon::is_role(f)) {
+    return Cls::Stop;
+  }
+  // A month or weekday with a suffix or beside a number is a date ("Ağustos'ta", "16 Ocak
+  // 2025"); elsewhere it may be a name ("Kasım Öztürk", "Hüseyin Ocak").
+  if (lexicon::is_calendar_word(f) &&
+      (words.has_suffix(i) || (i > 0 && words[i - 1].numeric && is_single_space(words.gap_before(i))) ||
+       (i + 1 < words.size() && words[i + 1].numeric && is_single_space(words.gap_after(i))))) {
+    return Cls::Stop;
+  }
+  if (lexicon::is_given_name(f)) return Cls::Given;
+  if (lexicon::is_legal_term(f)) return Cls::Stop;
+  // An acronym (TMK, UYAP, GES); short surnames in capitals (KOÇ, TUNÇ) are words.
+  if (w.all_caps && w.chars <= 4 && !lexicon::is_common_word(f) && !lexicon::is_proper_noun(f)) {
+    return Cls::Stop;
+  }
+  if (lexicon::is_place(f)) return Cls::Place;
+  if (lexicon::is_common_word(f)) return Cls::Common;
+  return Cls::Other;
+}
+
+bool opens_bracket(std::string_view gap) { return gap == " (" || gap == "("; }
+bool closes_bracket(std::string_view gap) { return gap.starts_with(")"); }
+
+// Label cues of a "LABEL : value" line whose value is a person.
+constexpr std::string_view kLabelCues[] = {
+    "davacı", "davalı", "vekil", "müşteki", "şüpheli", "sanık", "hakim", "hâkim", "katip", "kâtip",
+    "savcı", "muris", "veren", "eden", "soyadı", "kiracı", "arabulucu", "başvurucu", "muhatap",
+    "keşideci", "borçlu", "alacaklı", "müdafi", "bilirkişi", "yetkili", "mirasçı", "tanık",
+    "istenen", "kimden", "kime",
+};
+
+bool labelled_line(std::string_view text, std::size_t start) {
+  const std::size_t line = text.rfind('\n', start == 0 ? 0 : start - 1);
+  const std::size_t from = line == std::string_view::npos ? 0 : line + 1;
+  std::string_view prefix = text.substr(from, start - from);
+  while (!prefix.empty() && (prefix.back() == ' ' || prefix.back() == '\t')) prefix.remove_suffix(1);
+  if (!prefix.ends_with(':') || prefix.size() > 60) return false;
+  // Whole label words that begin with a cue ("DAVALILAR", "VEKİLİ"; not "NEDENLER").
+  const Words label(prefix);
+  for (std::size_t k = 0; k < label.size(); ++k) {
+    for (std::string_view cue : kLabelCues) {
+      if (label[k].folded.starts_with(cue)) return true;
+    }
+  }
+  return false;
+}
+
+bool cue_before(const Words& words, std::size_t first) {
+  if (labelled_line(words.text(), words[first].start)) return true;
+  if (first == 0) return false;
+  const std::string_view gap = words.gap_before(first);
+  if (!(is_single_space(gap) || gap == ". " || gap == ": ")) return false;
+  const std::string_view f = words[first - 1].folded;
+  return lexicon::is_title(f) || lexicon::is_role(f);
+}
+
+bool cue_after(const Words& words, std::size_t last) {
+  if (last + 1 >= words.size() || !is_single_space(words.gap_after(last))) return false;
+  return lexicon::is_title_after(words[last + 1].folded);
+}
+
+}  // namespace
+
+void find_names(const Words& words, std::vector<Candidate>& out) {
+  const std::string_view text = words.text();
+  std::vector<Cls> cls(words.size(), Cls::Stop);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (words[i].capitalised && !words.is_suffix(i)) cls[i] = classify(words, i);
+  }
+  std::size_t i = 0;
+  while (i < words.size()) {
+    if (cls[i] == Cls::Stop || words.is_suffix(i)) {
+      ++i;
+      continue;
+    }
+    // The run: words i..j.
+    std::size_t j = i;
+    while (j + 1 < words.size() && j - i < 4 && !words.has_suffix(j)) {
+      const std::string_view gap = words.gap_after(j);
+      const bool joined = is_single_space(gap) || (cls[j] == Cls::Initial && gap == ". ") ||
+                          (gap == ") " && opens_bracket(words.gap_before(j))) ||
+                          (opens_bracket(gap) && closes_bracket(words.gap_after(j + 1)));
+      if (!joined || cls[j + 1] == Cls::Stop || words.is_suffix(j + 1)) break;
+      ++j;
+    }
+    const std::size_t next = j + 1;
+    // Trailing initials are not part of the name, nor a place that begins an institution
+    // ("Selin Aydemir İstanbul Barosu"); a surname that is also a district is ("Elif Nur
+    // KARATAŞ").
+    while (j > i && (cls[j] == Cls::Initial ||
+                     (cls[j] == Cls::Place && j + 1 < words.size() && cls[j + 1] == Cls::Stop &&
+                      words[j + 1].capitalised && is_single_space(words.gap_after(j))))) {
+      --j;
+    }
+    std::size_t given = 0;
+    std::size_t common = 0;
+    std::size_t other = 0;
+    std::size_t count = 0;
+    for (std::size_t k = i; k <= j; ++k) {
+      if (cls[k] == Cls::Initial) continue;
+      ++count;
+      given += cls[k] == Cls::Given ? 1u : 0u;
+      other += cls[k] == Cls::Other ? 1u : 0u;
+      common += (cls[k] == Cls::Common || cls[k] == Cls::Place) ? 1u : 0u;
+    }
+    std::uint8_t conf = 0;
+    const bool cue = cue_before(words, i) || cue_after(words, j);
+    if (cue && given + other > 0) {
+      conf = kNameInContext;
+    } else if (count >= 2 && (given > 0 || common == 0)) {
+      conf = kNameRun;
+    } else if (count == 1 && given == 1 && !lexicon::is_exact_common_word(words[i].folded)) {
+      conf = kSingleName;
+    }
+    if (conf != 0 && count > 0) {
+      std::size_t end = words[j].end;
+      if (end < text.size() && text[end] == ')' && opens_bracket(words.gap_before(j))) ++end;
+      out.push_back({words[i].start, end, conf, EntityKind::Kisi});
+    }
+    i = next;
+  }
+}
+
+}  // namespace orvane::rules

@@ -1,0 +1,53 @@
+// The words of a text as the context rules read them: maximal runs of letters and
+// digits, each with its folded form and its case, and what separates it from the next.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+struct Word {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::string folded;       // `tr_lower` of the word
+  bool capitalised = false;  // begins with an uppercase letter
+  bool all_caps = false;     // has letters, all uppercase
+  bool numeric = false;      // digits only
+  bool letters = false;      // letters only
+  std::size_t chars = 0;
+};
+
+class Words {
+ public:
+  explicit Words(std::string_view text);
+
+  std::string_view text() const { return text_; }
+  std::size_t size() const { return words_.size(); }
+  const Word& operator[](std::size_t i) const { return words_[i]; }
+
+  // The text between word i and word i + 1 (or the end of the text).
+  std::string_view gap_after(std::size_t i) const;
+  // The text between word i - 1 (or the start of the text) and word i.
+  std::string_view gap_before(std::size_t i) const;
+  // True when word i directly follows an apostrophe glued to the previous word: an
+  // inflection suffix ("Yılmaz'ın").
+  bool is_suffix(std::size_t i) const;
+  // True when an apostrophe follows word i directly.
+  bool has_suffix(std::size_t i) const;
+
+ private:
+  std::string_view text_;
+  std::vector<Word> words_;
+};
+
+// A gap that keeps two words in one phrase: exactly one space (or no-break space).
+bool is_single_space(std::string_view gap);
+// A gap with a line break, a tab, two or more spaces or a table bar: a column or line
+// boundary that no phrase crosses.
+bool is_break(std::string_view gap);
+bool is_apostrophe_at(std::string_view text, std::size_t pos);
+
+}  // namespace orvane

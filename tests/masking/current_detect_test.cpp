@@ -1,0 +1,156 @@
+// The current detector: each rule on the shapes Turkish legal text writes, and the values
+// a conversation already knows.
+#include "masking/detect.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "helpers.h"
+
+namespace orvane {
+namespace {
+
+using testing::all_kinds;
+using testing::Hit;
+using K = EntityKind;
+
+std::vector<Hit> found(std::string_view text, const std::vector<DictEntry>& dictionary = {},
+                       std::span<const KnownValue> known = {}) {
+  std::vector<Hit> out;
+  for (const Candidate& c : detect(text, dictionary, all_kinds(), known)) {
+    out.push_back({std::string(text.substr(c.start, c.end - c.start)), c.kind, c.confidence});
+  }
+  return out;
+}
+
+// The texts of the hits, for cases where the kind and source are not the point.
+std::vector<std::string> spans(std::string_view text, const std::vector<DictEntry>& dictionary = {},
+                               std::span<const KnownValue> known = {}) {
+  std::vector<std::string> out;
+  for (const Hit& h : found(text, dictionary, known)) out.push_back(h.text);
+  return out;
+}
+
+struct Case {
+  std::string text;
+  std::vector<std::string> expected;
+};
+
+void expect_spans(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(spans(c.text), c.expected) << c.text;
+}
+
+TEST(CurrentDetect, IdentifierLeaksOfTheFirstDetector) {
+  expect_spans({
+      {"yazın: ayşe.kaya@örnek.com.tr", {"ayşe.kaya@örnek.com.tr"}},
+      {"E-posta: şükrü.güngör@hukukçu.com.tr.", {"şükrü.güngör@hukukçu.com.tr"}},
+      {"IBAN: TR 33 0006 1005 1978 6457 8413 26", {"TR 33 0006 1005 1978 6457 8413 26"}},
+      {"iban tr33 0006 1005 1978 6457 8413 26 olup", {"tr33 0006 1005 1978 6457 8413 26"}},
+      {"Tel: 532 418 22 90", {"532 418 22 90"}},
+      {"Tel: (0312) 418 77 65", {"(0312) 418 77 65"}},
+      {"Tel: 0 (505) 812 44 19", {"0 (505) 812 44 19"}},
+      {"Tel: 5324189911", {"5324189911"}},
+      {"dosya 2022/1234E. sayılı", {"2022/1234"}},
+      {"2019/2020 dönemi", {}},
+      {"18/05/2022 tarihli", {}},
+  });
+}
+
+TEST(CurrentDetect, CitedHigherCourtDecisionsAreNoCaseNumbers) {
+  expect_spans({
+      {"Yargıtay 9. Hukuk Dairesi'nin 2015/12345 E., 2016/6789 K. sayılı kararı", {}},
+      {"Danıştay 8. Dairesi'nin 2018/3321 E. sayılı kararı", {}},
+      {"DOSYA NO: 2023/512 E.", {"2023/512"}},
+      {"12.02.2024 tarihli ve 2024/14 sayılı işlem", {}},
+  });
+}
+
+TEST(CurrentDetect, CompaniesWithTheirLegalForm) {
+  expect_spans({
+      {"davalı Mavi Ufuk Lojistik ve Dış Ticaret Ltd. Şti. ile", {"Mavi Ufuk Lojistik ve Dış Ticaret Ltd. Şti."}},
+      {"ASLAN & ORHAN MİMARLIK LTD. ŞTİ.", {"ASLAN & ORHAN MİMARLIK LTD. ŞTİ."}},
+      {"Kartal & Çınar Danışmanlık Koll. Şti. adına", {"Kartal & Çınar Danışmanlık Koll. Şti."}},
+      {"Kaya Tekstil Kom. Şti.", {"Kaya Tekstil Kom. Şti."}},
+      {"Körfez Tekstil Konfeksiyon San. ve Tic. Ltd. Şti.", {"Körfez Tekstil Konfeksiyon San. ve Tic. Ltd. Şti."}},
+      {"Marmara Konut Yapı Kooperatifi", {"Marmara Konut Yapı Kooperatifi"}},
+      {"Toprak Koruma Vakfı ve Yeşil Adımlar Derneği", {"Toprak Koruma Vakfı", "Yeşil Adımlar Derneği"}},
+      {"Tuna Gayrimenkul Geliştirme A. Ş.'nin", {"Tuna Gayrimenkul Geliştirme A. Ş."}},
+      {"Borçlunun Türkiye İş Bankası A.Ş. nezdindeki", {"Türkiye İş Bankası A.Ş."}},
+  });
+}
+
+TEST(CurrentDetect, WholeAddresses) {
+  expect_spans({
+      {"Caferağa Mah. Moda Cad. No: 112/4 Kadıköy/İstanbul adresinde",
+       {"Caferağa Mah. Moda Cad. No: 112/4 Kadıköy/İstanbul"}},
+      {"Konutkent Mah. 2954. Sokak No: 7 Çankaya/Ankara.", {"Konutkent Mah. 2954. Sokak No: 7 Çankaya/Ankara"}},
+      {"Kazım Dirik Mah. 372/3 Sokak No: 8 Daire: 5 Bornova / İZMİR",
+       {"Kazım Dirik Mah. 372/3 Sokak No: 8 Daire: 5 Bornova / İZMİR"}},
+      {"Bağdat Cad. Gül Apt. No:204 D:7 Kadıköy/İstanbul", {"Bağdat Cad. Gül Apt. No:204 D:7 Kadıköy/İstanbul"}},
+      {"Rıhtım Cad. No: 51 Kat: 2 34716 Kadıköy/İstanbul", {"Rıhtım Cad. No: 51 Kat: 2 34716 Kadıköy/İstanbul"}},
+      {"Borçlunun Batıkent Mah. 1840. Cad. No: 26/11 Yenimahalle/ANKARA adresindeki",
+       {"Batıkent Mah. 1840. Cad. No: 26/11 Yenimahalle/ANKARA"}},
+      // The line ends the address; a lone neighbourhood or a road name is none.
+      {"Moda Cad. No: 5\nAhmet Bey", {"Moda Cad. No: 5", "Ahmet"}},
+      {"Meltem Mahallesi, 2871 ada, 4 parsel", {}},
+      {"Eskişehir Yolu üzerinde", {}},
+  });
+}
+
+TEST(CurrentDetect, NamesInContext) {
+  expect_spans({
+      {"Davalı şirket yetkilisi Kasım Yıldırım ile görüşüldü.", {"Kasım Yıldırım"}},
+      {"DAVACI : Hüseyin OCAK", {"Hüseyin OCAK"}},
+      {"Av. Zeynep Ş. KOÇ ile", {"Zeynep Ş. KOÇ"}},
+      {"KEŞİDECİ : Fatma (ÖZDEMİR) ARSLAN - T.C.", {"Fatma (ÖZDEMİR) ARSLAN"}},
+      {"AYŞE GÜL ERDEM'in iddiaları", {"AYŞE GÜL ERDEM"}},
+      {"Merhaba Murat Bey,", {"Murat"}},
+      {"Stajyer Ece: Geldi.", {"Ece"}},
+      {"Teşekkürler,\nSelin", {"Selin"}},
+      // A line break and a table column are never crossed.
+      {"Selin\nAydemir", {"Selin"}},
+      {"| Hatice Kaya   | Yavuz Demir |", {"Hatice Kaya", "Yavuz Demir"}},
+      // Months and weekdays: names only beside one.
+      {"16 Ocak 2025 Perşembe günü", {}},
+      {"Sevgi Ocak ve Pazar Eren", {"Sevgi Ocak", "Pazar Eren"}},
+  });
+}
+
+TEST(CurrentDetect, LegalLanguageIsNoName) {
+  expect_spans({
+      {"Türk Borçlar Kanunu'nun 315. maddesi", {}},
+      {"Adli Tıp Kurumu raporu", {}},
+      {"DAVA DİLEKÇESİ, TEBLİĞ TARİHİ ve CEVAP DİLEKÇESİ", {}},
+      {"Sayın Mahkemenizin ara kararı", {}},
+      {"\"Pacta Sunt Servanda\" ilkesi", {}},
+      {"Kaza Tespit Tutanağı", {}},
+      {"SONUÇ VE İSTEM: Davanın KABULÜNE", {}},
+  });
+}
+
+TEST(CurrentDetect, KnownValuesReappearFoldedWithSuffixesAndByTheirParts) {
+  const std::vector<DictEntry> dictionary = {{"Ayşe Yılmaz", K::Kisi}};
+  const std::vector<KnownValue> table = {{"Mehmet Karaca", K::Kisi}, {"Kuzey Yıldızı Pazarlama", K::Kurum}};
+  EXPECT_EQ(spans("AYŞE YILMAZ'ın dosyası; Yılmaz ailesi; ayşe yılmaz", dictionary),
+            (std::vector<std::string>{"AYŞE YILMAZ", "Yılmaz", "ayşe yılmaz"}));
+  EXPECT_EQ(spans("KUZEY YILDIZI PAZARLAMA'da çalışan Karaca, mehmet karaca", {}, table),
+            (std::vector<std::string>{"KUZEY YILDIZI PAZARLAMA", "Karaca", "mehmet karaca"}));
+  // A part found in the same text.
+  EXPECT_EQ(spans("Davacı Kerem Aydemir ile görüştük. Kerem'in annesi"),
+            (std::vector<std::string>{"Kerem Aydemir", "Kerem"}));
+  // Lower-case words are never parts ("kara para").
+  EXPECT_EQ(spans("Hanife Kara ile kara para", {}), (std::vector<std::string>{"Hanife Kara"}));
+}
+
+TEST(CurrentDetect, FindsSomethingInEveryKind) {
+  const std::string text =
+      "DAVACI : Selin Aydemir (TC 10000000146), Moda Cad. No: 5 Kadıköy/İstanbul, "
+      "selin@ornek.com, 0532 123 45 67, VKN 1234567890, Mavi Deniz Ltd. Şti., 2024/187 E.";
+  std::set<K> kinds;
+  for (const Hit& h : found(text)) kinds.insert(h.kind);
+  EXPECT_EQ(kinds, (std::set<K>{K::Tckn, K::Vkn, K::Tel, K::Esas, K::Kisi, K::Kurum, K::Adres}));
+}
+
+}  // namespace
+}  // namespace orvane
