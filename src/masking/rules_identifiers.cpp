@@ -59,8 +59,8 @@ constexpr std::size_t kCitationReach = 160;
 
 bool cited_decision(std::string_view text, std::size_t start) {
   std::size_t from = start > kCitationReach ? start - kCitationReach : 0;
-  const std::size_t line = text.rfind('\n', start);
-  if (line != std::string_view::npos && line + 1 > from) from = line + 1;
+  const std::size_t line = text.substr(from, start - from).rfind('\n');
+  if (line != std::string_view::npos) from += line + 1;
   const std::string before = tr_lower(text.substr(from, start - from));
   for (std::string_view cue : kCitationCues) {
     if (before.find(cue) != std::string::npos) return true;

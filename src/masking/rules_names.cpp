@@ -61,9 +61,15 @@ constexpr std::string_view kLabelCues[] = {
     "istenen", "kimden", "kime",
 };
 
+// Only a short label counts; the look-back is bounded so that a text without line breaks
+// stays linear.
+constexpr std::size_t kLabelReach = 80;
+
 bool labelled_line(std::string_view text, std::size_t start) {
-  const std::size_t line = text.rfind('\n', start == 0 ? 0 : start - 1);
-  const std::size_t from = line == std::string_view::npos ? 0 : line + 1;
+  const std::size_t reach = start > kLabelReach ? start - kLabelReach : 0;
+  const std::size_t line = text.substr(reach, start - reach).rfind('\n');
+  if (line == std::string_view::npos && reach > 0) return false;
+  const std::size_t from = line == std::string_view::npos ? 0 : reach + line + 1;
   std::string_view prefix = text.substr(from, start - from);
   while (!prefix.empty() && (prefix.back() == ' ' || prefix.back() == '\t')) prefix.remove_suffix(1);
   if (!prefix.ends_with(':') || prefix.size() > 60) return false;

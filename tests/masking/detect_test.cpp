@@ -14,12 +14,31 @@ using testing::Hit;
 using testing::hits;
 using K = EntityKind;
 
-TEST(Detect, NothingToFind) {
-  EXPECT_TRUE(hits("").empty());
-  EXPECT_TRUE(hits("", {{"Selin", K::Kisi}}).empty());
-  EXPECT_TRUE(hits("bugün hava çok güzel, dosyayı yarın gönderirim.").empty());
-  EXPECT_TRUE(hits(" \n\t\u00A0 ").empty());
-  EXPECT_TRUE(hits("Selin Aydemir 10000000146", {}, {}).empty());
+// Each text that yields nothing has a twin, one change away, that yields the hit: an
+// empty result must come from the rule, not from a detector that finds nothing at all.
+TEST(Detect, NothingToFindNextToItsTwin) {
+  struct Case {
+    std::string nothing;
+    std::vector<DictEntry> dictionary;
+    KindSet enabled;
+    std::string twin;
+    std::vector<Hit> twin_hits;
+  };
+  const Case cases[] = {
+      {"", {{"Selin", K::Kisi}}, all_kinds(), "Selin", {{"Selin", K::Kisi, 100}}},
+      {"bugün hava çok güzel, dosyayı yarın gönderirim.", {}, all_kinds(),
+       "bugün Selin Aydemir geldi.", {{"Selin Aydemir", K::Kisi, 30}}},
+      {" \n\t\u00A0 ", {}, all_kinds(), " \n10000000146\t", {{"10000000146", K::Tckn, 90}}},
+      {"Selin Aydemir 10000000146", {}, {}, "Selin Aydemir 10000000146",
+       {{"Selin Aydemir", K::Kisi, 30}, {"10000000146", K::Tckn, 90}}},
+      // Two spaces between the groups are no IBAN; one space is.
+      {"TR33  0006  1005  1978  6457  8413  26", {}, all_kinds(), "TR33 0006 1005 1978 6457 8413 26",
+       {{"TR33 0006 1005 1978 6457 8413 26", K::Vkn, 85}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(hits(c.nothing, c.dictionary, c.enabled).empty()) << c.nothing;
+    EXPECT_EQ(hits(c.twin, c.dictionary, all_kinds()), c.twin_hits) << c.twin;
+  }
 }
 
 TEST(Detect, IdentifierTable) {
@@ -52,12 +71,6 @@ TEST(Detect, IdentifierTable) {
       {"1899/12", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(hits(c.text), c.expected) << c.text;
-}
-
-TEST(Detect, IbanWithDoubleSpacesIsNoIban) {
-  for (const Hit& h : hits("TR33  0006  1005  1978  6457  8413  26")) {
-    EXPECT_NE(h.confidence, 85) << h;
-  }
 }
 
 TEST(Detect, EmailsAfterFailedCandidates) {
