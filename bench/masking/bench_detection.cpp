@@ -14,19 +14,6 @@
 namespace orvane::bench {
 namespace {
 
-Score score(const std::vector<LabelledDocument>& docs, Detector detector) {
-  Score s;
-  const KindSet all(kAllEntityKinds.begin(), kAllEntityKinds.end());
-  for (const LabelledDocument& doc : docs) {
-    const MaskingEngine engine(doc.dictionary, all, true, detector);
-    MappingTable table = MappingTable::from_entries(doc.table);
-    std::vector<Candidate> spans;
-    engine.mask(doc.text, table, spans);
-    s.add(doc, spans);
-  }
-  return s;
-}
-
 std::string percent(std::size_t part, std::size_t whole) {
   if (whole == 0) return "    -";
   char buf[16];
@@ -95,8 +82,8 @@ int main(int argc, char** argv) {
   std::size_t spans = 0;
   for (const auto& doc : docs) spans += doc.spans.size();
   std::printf("Labelled corpus: %zu documents, %zu labelled spans, every rule on\n\n", docs.size(), spans);
-  const Score seed = score(docs, orvane::Detector::Seed);
-  const Score current = score(docs, orvane::Detector::Current);
+  const Score seed = score_corpus(docs, orvane::Detector::Seed);
+  const Score current = score_corpus(docs, orvane::Detector::Current);
   print_recall(seed, current);
   print_precision(seed, current);
   if (misses) {

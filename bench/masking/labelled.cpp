@@ -197,4 +197,17 @@ Score::Precision Score::total_precision() const {
   return total;
 }
 
+Score score_corpus(const std::vector<LabelledDocument>& docs, Detector detector) {
+  Score s;
+  const KindSet all(kAllEntityKinds.begin(), kAllEntityKinds.end());
+  for (const LabelledDocument& doc : docs) {
+    const MaskingEngine engine(doc.dictionary, all, true, detector);
+    MappingTable table = MappingTable::from_entries(doc.table);
+    std::vector<Candidate> spans;
+    engine.mask(doc.text, table, spans);
+    s.add(doc, spans);
+  }
+  return s;
+}
+
 }  // namespace orvane::bench

@@ -64,4 +64,7 @@ struct Score {
   Precision total_precision() const;
 };
 
+// Masks every document with the detector, every rule on, and scores the result.
+Score score_corpus(const std::vector<LabelledDocument>& docs, Detector detector);
+
 }  // namespace orvane::bench
