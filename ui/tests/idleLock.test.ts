@@ -1,9 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ACTIVITY_EVENTS, IdleLock } from '../src/idle/idleLock';
-import { VaultController, type Stage } from '../src/vault/controller';
+import type { Stage } from '../src/vault/controller';
 import { VaultPrefsController } from '../src/settings/vaultPrefs';
-import { ChatController } from '../src/chat/controller';
-import { connect, createExtensions } from '../src/settings/extensions';
+import { connectServices, createServices } from '../src/app/services';
 import { FakeCore } from './fakeBridge';
 
 const MIN = 60_000;
@@ -163,11 +162,10 @@ describe('idle lock wired to the vault stage and the stored time', () => {
       .on('vault_set_auto_lock', () => null)
       .on('masking_settings_get', () => ({ enabled: true, rules: {}, askBeforeSend: true }))
       .on('dictionary_list', () => []);
-    const vault = new VaultController(core.invoke);
-    const services = { invoke: core.invoke, vault, chat: new ChatController(core.invoke) };
     const target = new EventTarget();
-    const ext = createExtensions(services, { target, updates: { onEvent: () => () => undefined, available: false } });
-    const disconnect = connect(services, ext);
+    const ext = createServices(core.invoke, { target, updates: { onEvent: () => () => undefined, available: false } });
+    const vault = ext.vault;
+    const disconnect = connectServices(ext);
     return { core, vault, ext, target, disconnect, stage: (): Stage => vault.get().stage };
   }
 

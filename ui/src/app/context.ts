@@ -1,24 +1,37 @@
 import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
+import type { AssistantController } from '../assistant/controller';
 import type { Invoke } from '../bridge';
 import type { ChatController } from '../chat/controller';
+import type { SendFlow } from '../composer/sendFlow';
+import type { DocumentController } from '../documents/controller';
+import type { IdleLock } from '../idle/idleLock';
+import type { MaskingSettingsController } from '../settings/maskingSettings';
+import type { VaultPrefsController } from '../settings/vaultPrefs';
+import type { UpdateController } from '../updates/controller';
 import type { VaultController } from '../vault/controller';
-import type { Extensions } from './mounts';
 
-/** What every part of the page can reach: the caller, the root controllers, the extensions. */
+/**
+ * What every part of the page can reach: the command caller and the controllers that live
+ * for the page's whole life. Only controllers appear here, never views, so that a view may
+ * import this without leading back to itself.
+ */
 export interface AppServices {
   invoke: Invoke;
   vault: VaultController;
   chat: ChatController;
+  masking: MaskingSettingsController;
+  prefs: VaultPrefsController;
+  sendFlow: SendFlow;
+  documents: DocumentController;
+  assistant: AssistantController;
+  updates: UpdateController;
+  idleLock: IdleLock;
 }
 
-export interface AppContextValue extends AppServices {
-  extensions: Extensions;
-}
+export const AppContext = createContext<AppServices | null>(null);
 
-export const AppContext = createContext<AppContextValue | null>(null);
-
-export function useApp(): AppContextValue {
+export function useApp(): AppServices {
   const value = useContext(AppContext);
   if (!value) throw new Error('useApp outside the application root');
   return value;

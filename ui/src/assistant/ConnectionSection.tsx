@@ -5,7 +5,7 @@ import { useStore } from '../app/store';
 import { Button, Card, SectionHeading, SectionLabel, Switch } from '../controls';
 
 export function ConnectionSection() {
-  const { assistant } = useApp().extensions;
+  const { assistant } = useApp();
   const { connection, connectionError, connectionNotice } = useStore(assistant);
   const [enabled, setEnabled] = useState(connection?.enabled ?? false);
   const [baseUrl, setBaseUrl] = useState(connection?.baseUrl ?? '');

@@ -12,7 +12,7 @@ import './assistant.css';
 
 /** "Maskeli metni kopyala" and "Gerçek metni kopyala" under a user message. */
 export function UserMessageActions({ message }: { message: Message }) {
-  const { assistant } = useApp().extensions;
+  const { assistant } = useApp();
   const sent = message.sentContent;
   return (
     <span class="msg-actions">
@@ -64,7 +64,7 @@ function Brand() {
 
 /** A stored answer: restored values marked; the text as received and the real copy on demand. */
 export function AssistantMessage({ message, entries }: { message: Message; entries: MaskEntry[] }) {
-  const { assistant } = useApp().extensions;
+  const { assistant } = useApp();
   const [showReceived, setShowReceived] = useState(false);
   const received = message.sentContent;
   const segments = useMemo(() => (received === null ? null : replySegments(received, entries)), [received, entries]);
@@ -98,9 +98,9 @@ export function AssistantMessage({ message, entries }: { message: Message; entri
 
 /** The answer arriving from the connected service, with its stop button. */
 export function LiveAnswerBubble() {
-  const { chat, extensions } = useApp();
+  const { chat, assistant } = useApp();
   const { activeId, entries } = useStore(chat);
-  const { live } = useStore(extensions.assistant);
+  const { live } = useStore(assistant);
   const shown = live ? completePart(live.received) : '';
   const segments = useMemo(() => replySegments(shown, entries), [shown, entries]);
   if (!live || live.conversationId !== activeId) return null;
@@ -112,7 +112,7 @@ export function LiveAnswerBubble() {
       </div>
       <div class="msg__footer msg__footer--assistant">
         <span class="live-where">{live.destination ? `${live.destination} yanıtlıyor` : 'Yanıt geliyor'}</span>
-        <button type="button" class="btn btn--secondary live-stop" disabled={live.stopping} onClick={() => void extensions.assistant.stop()}>
+        <button type="button" class="btn btn--secondary live-stop" disabled={live.stopping} onClick={() => void assistant.stop()}>
           <Square size={11} aria-hidden="true" />
           {live.stopping ? 'Durduruluyor…' : 'Durdur'}
         </button>

@@ -23,7 +23,7 @@ export function PasteReplyButton() {
 }
 
 function PasteReplyDialog({ conversationId, onClose }: { conversationId: string; onClose: () => void }) {
-  const { assistant } = useApp().extensions;
+  const { assistant } = useApp();
   const [text, setText] = useState('');
   const [busy, setBusy] = useState(false);
   const add = async () => {
@@ -62,7 +62,7 @@ function PasteReplyDialog({ conversationId, onClose }: { conversationId: string;
 
 /** "Maskeli metni kopyala" in the sent-text dialog. */
 export function CopyMaskedButton({ sent }: { sent: string }) {
-  const { assistant } = useApp().extensions;
+  const { assistant } = useApp();
   return (
     <Button variant="secondary" onClick={() => void assistant.copy(sent, NOTICE_COPIED_MASKED)}>
       Maskeli metni kopyala
@@ -72,7 +72,7 @@ export function CopyMaskedButton({ sent }: { sent: string }) {
 
 /** The notice near the composer (after a copy); it closes with its button or the next one. */
 export function AssistantNotice() {
-  const { assistant } = useApp().extensions;
+  const { assistant } = useApp();
   const { notice } = useStore(assistant);
   if (!notice) return null;
   return (
@@ -87,8 +87,8 @@ export function AssistantNotice() {
 
 /** The preview's line on where the text goes. */
 export function PreviewDestination() {
-  const { chat, extensions } = useApp();
-  const { connection } = useStore(extensions.assistant);
+  const { chat, assistant } = useApp();
+  const { connection } = useStore(assistant);
   const { activeId, messages } = useStore(chat);
   if (connection?.enabled) {
     const earlier = activeId === null ? 0 : messages.length;

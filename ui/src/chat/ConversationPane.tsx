@@ -1,7 +1,7 @@
 import { useMemo } from 'preact/hooks';
 import { useApp } from '../app/context';
-import { Composer } from '../app/mounts';
 import { useStore } from '../app/store';
+import { Composer } from '../composer/Composer';
 import { Badge } from '../controls';
 import { AssistantNotice, PasteReplyButton } from '../assistant/PasteReply';
 import { LiveAnswerBubble } from '../assistant/MessageParts';

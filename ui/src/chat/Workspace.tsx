@@ -1,8 +1,11 @@
 import { useState } from 'preact/hooks';
 import { useApp } from '../app/context';
-import { SettingsPanel, UpdateBanner, WorkspaceOverlays, SentTextDialog } from '../app/mounts';
 import { useStore } from '../app/store';
+import { SentTextDialog } from '../composer/SentTextDialog';
+import { WorkspaceOverlays } from '../composer/WorkspaceOverlays';
 import { WindowButtons } from '../controls';
+import { SettingsPanel } from '../settings/SettingsPanel';
+import { WorkspaceUpdateBanner as UpdateBanner } from '../updates/UpdateBanner';
 import { AccountMenu } from './AccountMenu';
 import { ConversationList } from './ConversationList';
 import { ConversationPane } from './ConversationPane';
@@ -13,15 +16,16 @@ import { Rail } from './Rail';
  * starts afresh each time it appears; the chat controller's state is kept at the root.
  */
 export function Workspace() {
-  const { vault, chat, extensions } = useApp();
+  const { vault, chat, masking } = useApp();
   const vaultState = useStore(vault);
   const chatState = useStore(chat);
+  const maskingError = useStore(masking).error;
   const [accountMenuOpen, setAccountMenuOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [sentMessageId, setSentMessageId] = useState<string | null>(null);
 
   const unlocked = vaultState.status?.unlocked === true;
-  const stripError = chatState.error ?? extensions.maskingError ?? null;
+  const stripError = chatState.error ?? maskingError ?? null;
   const sentMessage = sentMessageId ? chatState.messages.find((m) => m.id === sentMessageId) : undefined;
 
   const openSettings = () => {

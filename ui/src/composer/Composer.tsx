@@ -8,8 +8,7 @@ const MAX_HEIGHT = 160;
 
 /** The composer at the foot of the conversation pane. */
 export function Composer() {
-  const { chat, extensions } = useApp();
-  const { masking, sendFlow } = extensions;
+  const { chat, masking, sendFlow } = useApp();
   const { sending } = useStore(chat);
   const enabled = useStore(masking).value.enabled;
   const [text, setText] = useState('');

@@ -9,7 +9,7 @@ import { PreviewDialog } from './PreviewDialog';
  * stays shown.
  */
 export function WorkspaceOverlays() {
-  const { masking, sendFlow } = useApp().extensions;
+  const { masking, sendFlow } = useApp();
   const { preview } = useStore(sendFlow);
   const [dontAsk, setDontAsk] = useState(false);
   if (!preview) return null;

@@ -10,7 +10,7 @@ import './documents.css';
 const ACCEPT = '.pdf,.docx,.udf,.txt,.png,.jpg,.jpeg,.tif,.tiff';
 
 function useDocuments() {
-  return useApp().extensions.documents;
+  return useApp().documents;
 }
 
 /**

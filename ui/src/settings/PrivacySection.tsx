@@ -7,7 +7,7 @@ import { PARTY_KINDS, RULE_ROWS } from './rules';
 
 /** Privacy and masking: the masking switch, the rules, the party dictionary, ask-before-send. */
 export function PrivacySection() {
-  const { masking } = useApp().extensions;
+  const { masking } = useApp();
   const { value, dictionary, error } = useStore(masking);
 
   return (

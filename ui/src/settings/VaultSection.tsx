@@ -8,8 +8,7 @@ import { idleChoicesFor } from './rules';
 
 /** The vault: key protection and the password, the idle lock, the backup. */
 export function VaultSection() {
-  const { vault, extensions } = useApp();
-  const { prefs } = extensions;
+  const { vault, prefs } = useApp();
   const vaultState = useStore(vault);
   const prefsState = useStore(prefs);
   const [form, setForm] = useState<PasswordFormMode | null>(null);

@@ -22,5 +22,5 @@ export function UpdateBanner({ updates }: { updates: UpdateController }) {
 
 /** The banner as the workspace mounts it, with the page's update controller. */
 export function WorkspaceUpdateBanner() {
-  return <UpdateBanner updates={useApp().extensions.updates} />;
+  return <UpdateBanner updates={useApp().updates} />;
 }

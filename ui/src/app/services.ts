@@ -1,0 +1,63 @@
+// The page's composition root: every controller that lives for the page's whole life is made
+// here once, and `connectServices` wires each feature's flow to the vault.
+import { AssistantController } from '../assistant/controller';
+import { loadConnectionWithVault } from '../assistant/followVault';
+import type { Invoke } from '../bridge';
+import { ChatController } from '../chat/controller';
+import { SendFlow } from '../composer/sendFlow';
+import { DocumentController } from '../documents/controller';
+import { IdleLock, type Timers } from '../idle/idleLock';
+import { lockWhenIdle } from '../idle/lockWhenIdle';
+import { loadSettingsWithVault } from '../settings/followVault';
+import { MaskingSettingsController } from '../settings/maskingSettings';
+import { VaultPrefsController } from '../settings/vaultPrefs';
+import { UpdateController, type UpdateServices } from '../updates/controller';
+import { VaultController } from '../vault/controller';
+import { watchForCoreLock } from '../vault/lockWatch';
+import type { AppServices } from './context';
+
+export interface ServiceEnvironment {
+  /** Where activity is listened for (the window). */
+  target: EventTarget;
+  timers?: Timers;
+  updates: Omit<UpdateServices, 'invoke'>;
+}
+
+export function createServices(core: Invoke, env: ServiceEnvironment): AppServices {
+  // Every controller's calls go through the watch, so whichever call first meets a vault
+  // the core locked by itself brings up the unlock screen.
+  let locked: VaultController | null = null;
+  const invoke = watchForCoreLock(core, () => void locked?.lockedByCore());
+  const vault = new VaultController(invoke);
+  locked = vault;
+  const chat = new ChatController(invoke);
+  const masking = new MaskingSettingsController(invoke);
+  const assistant = new AssistantController(invoke, chat);
+  const sendFlow = new SendFlow(invoke, chat, masking, (id, sent, masked) => assistant.afterSend(id, sent, masked));
+  return {
+    invoke,
+    vault,
+    chat,
+    masking,
+    prefs: new VaultPrefsController(invoke),
+    sendFlow,
+    documents: new DocumentController(invoke, chat, sendFlow),
+    assistant,
+    updates: new UpdateController({ invoke, ...env.updates }),
+    idleLock: new IdleLock(env.target, () => void vault.lock(), env.timers),
+  };
+}
+
+/** Makes the flows follow the vault and starts the update checks; answers what undoes it. */
+export function connectServices(services: AppServices): () => void {
+  const stops = [
+    loadSettingsWithVault(services.vault, services.masking, services.prefs),
+    lockWhenIdle(services.idleLock, services.vault, services.prefs),
+    loadConnectionWithVault(services.vault, services.assistant),
+  ];
+  services.updates.start();
+  return () => {
+    for (const stop of stops) stop();
+    services.updates.stop();
+  };
+}
