@@ -190,3 +190,34 @@ test('the idle-lock selector stores the chosen time', async ({ page, server }) =
     await expect.poll(async () => (await call<{ autoLockMinutes: number }>(page, 'vault_prefs_get')).autoLockMinutes).toBe(minutes);
   }
 });
+
+test('two changes in a row where the first fails: the page shows what the vault holds', async ({ page, server }) => {
+  await page.goto(server.url);
+  await createVault(page, null);
+  // The first save is held back and then refused on its way to the core; the second goes through.
+  let release!: () => void;
+  const held = new Promise<void>((resolve) => (release = resolve));
+  let first = true;
+  await page.route('**/ipc/masking_settings_set', async (route) => {
+    if (!first) return route.continue();
+    first = false;
+    await held;
+    await route.fulfill({ status: 500, contentType: 'application/json', body: JSON.stringify('Veritabanı hatası: kilitli') });
+  });
+  const panel = await openSettings(page);
+  const shown = async () => ({
+    adres: await panel.getByRole('switch', { name: 'Adres' }).getAttribute('aria-checked'),
+    kurum: await panel.getByRole('switch', { name: 'Kurum / şirket' }).getAttribute('aria-checked'),
+  });
+  await panel.getByRole('switch', { name: 'Adres' }).click();
+  await panel.getByRole('switch', { name: 'Kurum / şirket' }).click();
+  expect(await shown()).toEqual({ adres: 'true', kurum: 'false' });
+  release();
+  await expect(panel.getByRole('alert')).toHaveText('Veritabanı hatası: kilitli');
+  await expect.poll(async () => (await settings(page)).rules).toMatchObject({ adres: false, kurum: false });
+  await expect.poll(shown).toEqual({ adres: 'false', kurum: 'false' });
+  await page.reload();
+  await expect(page.getByText('KASA AÇIK')).toBeVisible();
+  await openSettings(page);
+  expect(await shown()).toEqual({ adres: 'false', kurum: 'false' });
+});

@@ -74,21 +74,40 @@ describe('optimistic settings changes', () => {
     expect(masking.get()).toMatchObject({ value: { enabled: false }, error: null });
   });
 
-  it('each change builds on the latest value; a failure restores the value from before it, even after later changes', async () => {
+  // Two changes in a row, each answered in turn: after the last answer the page shows what
+  // the core holds, and the second is built on what the core held when it was sent.
+  const kisiOff = { ...stored, rules: { ...stored.rules, kisi: false } };
+  it.each([
+    ['both stored', true, true, { ...kisiOff, enabled: false }, null],
+    ['the first fails', false, true, { ...stored, enabled: false }, null],
+    ['the second fails', true, false, kisiOff, 'Veritabanı hatası: kilitli'],
+    ['both fail', false, false, stored, 'Veritabanı hatası: kilitli'],
+  ])('two changes, %s', async (_name, firstOk, secondOk, held, error) => {
     const core = new FakeCore().on('masking_settings_set', 'defer');
     const masking = await opened(core);
+    core.on('masking_settings_get', () => held);
     const first = masking.setRule('kisi', false);
     const second = masking.setEnabled(false);
-    const sent = core.calls.map((c) => (c.args.settings as MaskingSettings));
-    expect(sent[0].rules.kisi).toBe(false);
-    expect(sent[1]).toMatchObject({ enabled: false, rules: { kisi: false } });
-    core.take('masking_settings_set').reject('Veritabanı hatası: kilitli');
+    expect(masking.get().value).toEqual({ ...kisiOff, enabled: false });
+    expect(core.names()).toEqual(['masking_settings_set']);
+    const answer = (ok: boolean) =>
+      ok ? core.take('masking_settings_set').resolve(null) : core.take('masking_settings_set').reject('Veritabanı hatası: kilitli');
+    answer(firstOk);
     await first;
-    expect(masking.get().value).toEqual(stored);
-    core.take('masking_settings_set').resolve(null);
+    await flush();
+    expect(masking.get().value).toEqual(firstOk ? { ...kisiOff, enabled: false } : { ...stored, enabled: false });
+    expect(core.calls.at(-1)?.args.settings).toEqual(firstOk ? { ...kisiOff, enabled: false } : { ...stored, enabled: false });
+    answer(secondOk);
     await second;
-    expect(masking.get().value).toEqual(stored);
-    expect(masking.get().error).toBeNull();
+    expect(masking.get()).toMatchObject({ value: held, error });
+  });
+
+  it('after a failure the page reads back what the core holds (the call may have reached it)', async () => {
+    const core = new FakeCore().fail('masking_settings_set', 'bağlantı koptu');
+    const masking = await opened(core);
+    core.on('masking_settings_get', () => ({ ...stored, enabled: false }));
+    await masking.setEnabled(false);
+    expect(masking.get()).toMatchObject({ value: { ...stored, enabled: false }, error: 'bağlantı koptu' });
   });
 
   it('while the vault is not open only the local value changes', async () => {
@@ -141,7 +160,7 @@ describe('dictionary changes', () => {
     expect(masking.get()).toMatchObject({ dictionary: [{ value: 'Ayşe Kaya', kind: 'kisi' }], error: 'Failed to fetch' });
   });
 
-  it('a failure restores the list from before that change even after a later one was applied', async () => {
+  it('a failed add drops out while a later one that succeeded stays', async () => {
     const core = new FakeCore().on('dictionary_add', 'defer');
     const masking = await opened(core);
     const first = masking.addParty('Bir', 'kisi');
@@ -149,11 +168,12 @@ describe('dictionary changes', () => {
     expect(masking.get().dictionary.map((d) => d.value)).toEqual(['Ayşe Kaya', 'Bir', 'İki']);
     core.take('dictionary_add').reject('Veritabanı hatası: kilitli');
     await first;
-    expect(masking.get().dictionary.map((d) => d.value)).toEqual(['Ayşe Kaya']);
+    await flush();
+    expect(masking.get().dictionary.map((d) => d.value)).toEqual(['Ayşe Kaya', 'İki']);
     core.on('dictionary_list', () => [{ value: 'Ayşe Kaya', kind: 'kisi' }, { value: 'İki', kind: 'kurum' }]);
     core.take('dictionary_add').resolve(null);
     await second;
-    expect(masking.get().dictionary.map((d) => d.value)).toEqual(['Ayşe Kaya', 'İki']);
+    expect(masking.get()).toMatchObject({ dictionary: [{ value: 'Ayşe Kaya', kind: 'kisi' }, { value: 'İki', kind: 'kurum' }], error: null });
   });
 });
 

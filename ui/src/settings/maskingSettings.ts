@@ -1,6 +1,9 @@
 // The masking settings controller: the masking switch, the rule switches, ask-before-send and
-// the dictionary of party names. Every change is shown at once and sent to the core; a failed
-// change puts back what was there before that change and shows the core's error text.
+// the dictionary of party names. Every change is shown at once and sent to the core, one at a
+// time and in order. What the page shows is what the core last said it holds with the changes
+// not yet answered laid over it, so once the last answer is in, the page shows exactly what the
+// vault holds: a failed change drops out (with the core's error text) and a later change that
+// succeeded stays, however the answers interleave.
 // Created once at the page's root; it talks to the core only while the vault is open.
 import { errorText, type Invoke } from '../bridge';
 import { Store } from '../app/store';
@@ -32,8 +35,23 @@ export const defaultMaskingSettings: MaskingSettings = {
   askBeforeSend: true,
 };
 
+/** The part of the state the core holds. */
+interface Held {
+  value: MaskingSettings;
+  dictionary: DictionaryItem[];
+}
+
+type Step = (held: Held) => Held;
+
 export class MaskingSettingsController extends Store<MaskingSettingsState> {
   private vaultOpen = false;
+  /** What the core answered last. */
+  private held: Held = { value: defaultMaskingSettings, dictionary: [] };
+  /** Changes shown but not answered yet, oldest first. */
+  private pending: Step[] = [];
+  /** The calls to the core, chained so that each starts after the previous one's answer. */
+  private queue: Promise<void> = Promise.resolve();
+  private waiting = 0;
 
   constructor(private readonly invoke: Invoke) {
     super({ value: defaultMaskingSettings, dictionary: [], error: null });
@@ -49,16 +67,15 @@ export class MaskingSettingsController extends Store<MaskingSettingsState> {
     this.vaultOpen = false;
   }
 
-  async load(): Promise<void> {
-    try {
-      const [value, dictionary] = await Promise.all([
-        this.invoke<MaskingSettings>('masking_settings_get'),
-        this.invoke<DictionaryItem[]>('dictionary_list'),
-      ]);
-      this.patch({ value, dictionary, error: null });
-    } catch (failure) {
-      this.patch({ error: errorText(failure) });
-    }
+  load(): Promise<void> {
+    return this.enqueue(async () => {
+      try {
+        await this.reread();
+        this.show({ error: null });
+      } catch (failure) {
+        this.show({ error: errorText(failure) });
+      }
+    });
   }
 
   setEnabled(enabled: boolean): Promise<void> {
@@ -74,49 +91,95 @@ export class MaskingSettingsController extends Store<MaskingSettingsState> {
   }
 
   /** Adds a name (trimmed) unless it is empty or already listed with exactly that value. */
-  async addParty(value: string, kind: string): Promise<void> {
+  addParty(value: string, kind: string): Promise<void> {
     const trimmed = value.trim();
-    const before = this.get().dictionary;
-    if (trimmed === '' || before.some((item) => item.value === trimmed)) return;
-    this.patch({ dictionary: [...before, { value: trimmed, kind }] });
-    await this.changeDictionary(before, 'dictionary_add', { value: trimmed, kind });
+    if (trimmed === '' || this.get().dictionary.some((item) => item.value === trimmed)) return Promise.resolve();
+    return this.apply(
+      (held) =>
+        held.dictionary.some((item) => item.value === trimmed) ? held : { ...held, dictionary: [...held.dictionary, { value: trimmed, kind }] },
+      () => this.changeDictionary('dictionary_add', { value: trimmed, kind }),
+    );
   }
 
   /** Removes every item with exactly this value. */
-  async removeParty(value: string): Promise<void> {
-    const before = this.get().dictionary;
-    this.patch({ dictionary: before.filter((item) => item.value !== value) });
-    await this.changeDictionary(before, 'dictionary_remove', { value });
+  removeParty(value: string): Promise<void> {
+    return this.apply(
+      (held) => ({ ...held, dictionary: held.dictionary.filter((item) => item.value !== value) }),
+      () => this.changeDictionary('dictionary_remove', { value }),
+    );
+  }
+
+  /** A settings change, built on the latest value when it is sent; the whole value is stored. */
+  private change(build: (value: MaskingSettings) => MaskingSettings): Promise<void> {
+    return this.apply(
+      (held) => ({ ...held, value: build(held.value) }),
+      async (next) => {
+        await this.invoke('masking_settings_set', { settings: next.value });
+        return next;
+      },
+    );
+  }
+
+  private async changeDictionary(command: string, args: Record<string, unknown>): Promise<Held> {
+    await this.invoke(command, args);
+    return { ...this.held, dictionary: await this.invoke<DictionaryItem[]>('dictionary_list') };
   }
 
   /**
-   * One optimistic settings change: the new value is built from the latest one and shown at
-   * once; the whole new value is stored. A failure restores the value from before this
-   * change, even when later changes have been applied since.
+   * Shows `step` at once and, in turn, sends it built on what the core holds; `send` answers
+   * what the core holds afterwards. After a failure, once nothing else waits, the settings and
+   * the dictionary are read again: the failed call may have reached the core all the same.
    */
-  private async change(build: (value: MaskingSettings) => MaskingSettings): Promise<void> {
-    const before = this.get().value;
-    const next = build(before);
-    this.patch({ value: next });
-    if (!this.vaultOpen) return;
-    try {
-      await this.invoke('masking_settings_set', { settings: next });
-      this.patch({ error: null });
-    } catch (failure) {
-      this.patch({ value: before, error: errorText(failure) });
+  private apply(step: Step, send: (next: Held) => Promise<Held>): Promise<void> {
+    if (!this.vaultOpen) {
+      this.held = step(this.held);
+      this.show();
+      return Promise.resolve();
     }
+    this.pending.push(step);
+    this.show();
+    return this.enqueue(async () => {
+      let error: string | null = null;
+      try {
+        this.held = await send(step(this.held));
+      } catch (failure) {
+        error = errorText(failure);
+      }
+      this.pending.shift();
+      if (error !== null && this.pending.length === 0) {
+        try {
+          await this.reread();
+        } catch {
+          // What the core last answered stays shown.
+        }
+      }
+      this.show({ error });
+    });
   }
 
-  /** Sends a dictionary change, then shows the core's list; a failure restores `before`. */
-  private async changeDictionary(before: DictionaryItem[], command: string, args: Record<string, unknown>): Promise<void> {
-    if (!this.vaultOpen) return;
-    try {
-      await this.invoke(command, args);
-      const dictionary = await this.invoke<DictionaryItem[]>('dictionary_list');
-      this.patch({ dictionary, error: null });
-    } catch (failure) {
-      this.patch({ dictionary: before, error: errorText(failure) });
-    }
+  private async reread(): Promise<void> {
+    const [value, dictionary] = await Promise.all([
+      this.invoke<MaskingSettings>('masking_settings_get'),
+      this.invoke<DictionaryItem[]>('dictionary_list'),
+    ]);
+    this.held = { value, dictionary };
+  }
+
+  /** Runs `task` after every earlier one; at once (in this turn) when none is waiting. */
+  private enqueue(task: () => Promise<void>): Promise<void> {
+    const run = this.waiting === 0 ? task() : this.queue.then(task);
+    this.waiting += 1;
+    const done = () => {
+      this.waiting -= 1;
+    };
+    this.queue = run.then(done, done);
+    return run;
+  }
+
+  /** Shows what the core holds with the unanswered changes laid over it. */
+  private show(changes: Partial<MaskingSettingsState> = {}): void {
+    const shown = this.pending.reduce((held, step) => step(held), this.held);
+    this.patch({ ...shown, ...changes });
   }
 }
 
