@@ -24,6 +24,8 @@ function core(settings: { enabled?: boolean; askBeforeSend?: boolean } = {}, mes
 async function start(c: FakeCore) {
   render(<App invoke={c.invoke} />);
   await screen.findByText('KASA AÇIK');
+  // The newest conversation is open once the list has loaded.
+  await screen.findByRole('heading', { name: 'Dava' });
   return screen.getByRole('textbox', { name: 'Mesaj' }) as HTMLTextAreaElement;
 }
 

@@ -1,6 +1,6 @@
 // A small observable state holder for the page's controllers. Controllers are plain classes
 // (testable without rendering); views subscribe with `useStore`.
-import { useEffect, useState } from 'preact/hooks';
+import { useLayoutEffect, useState } from 'preact/hooks';
 
 export class Store<S extends object> {
   private listeners = new Set<() => void>();
@@ -29,7 +29,9 @@ export class Store<S extends object> {
 export function useStore<S extends object>(store: Store<S>): S {
   const [, setTick] = useState(0);
   const rendered = store.get();
-  useEffect(() => {
+  // Subscribed as the view is put on screen, not after the next paint, so a change made by
+  // the very first input reaches it at once.
+  useLayoutEffect(() => {
     const changed = () => setTick((t) => t + 1);
     const unsubscribe = store.subscribe(changed);
     // A change between this render and the subscription is not missed.
