@@ -4,6 +4,7 @@
 //                     vault_unlock_with_recovery_phrase, vault_lock
 //   data and masking  conversation_*, message_*, dictionary_*, masking_settings_*,
 //                     masking_preview, masking_commit, masking_unmask, mapping_table
+//   privacy cues      conversation_prefs_get, conversation_prefs_set, masking_count
 //   administration    vault_prefs_get, vault_set_auto_lock, vault_set_password,
 //                     vault_remove_password, vault_backup (async), vault_restore (async)
 //   AI connection     assistant_connection_get/_set, assistant_send (async),
