@@ -45,7 +45,6 @@ test('masked send with preview: cancel sends nothing, confirm stores the masked 
 
   await composer(page).fill(TEXT);
   await composer(page).press('Enter');
-  await expect(composer(page)).toHaveValue('');
   const dialog = page.getByRole('dialog', { name: 'Yapay zekâya gönderilecek metin' });
   await expect(dialog).toBeVisible();
   const masked = dialog.getByTestId('masked-text');
@@ -62,22 +61,25 @@ test('masked send with preview: cancel sends nothing, confirm stores the masked 
   await expect(dialog.getByText('2 kayıt')).toBeVisible();
   await page.screenshot({ path: testInfo.outputPath('preview-dialog.png') });
 
+  // Cancelling keeps the draft, with the focus back in the field.
   await dialog.getByRole('button', { name: 'Vazgeç' }).click();
   await expect(dialog).toHaveCount(0);
+  await expect(composer(page)).toHaveValue(TEXT);
+  await expect(composer(page)).toBeFocused();
   expect(await call<Conversation[]>(page, 'conversation_list')).toEqual([]);
 
   // Escape cancels too.
-  await composer(page).fill(TEXT);
   await page.getByRole('button', { name: 'Gönder' }).click();
   await expect(dialog).toBeVisible();
   await page.keyboard.press('Escape');
   await expect(dialog).toHaveCount(0);
+  await expect(composer(page)).toHaveValue(TEXT);
   expect(await call<Conversation[]>(page, 'conversation_list')).toEqual([]);
 
-  await composer(page).fill(TEXT);
   await composer(page).press('Enter');
   await dialog.getByRole('button', { name: 'Onayla ve gönder' }).click();
   await expect(dialog).toHaveCount(0);
+  await expect(composer(page)).toHaveValue('');
   await expect(page.getByText('2 kişisel veri maskelenerek gönderildi')).toBeVisible();
   await expect(page.locator('.msg__bubble .entity')).toHaveText([NAME, TCKN]);
   await expect(page.locator('.pane__title')).toHaveText(TITLE);
@@ -114,6 +116,7 @@ test('masking off sends without a preview; older masked messages keep their mark
   await expect(page.getByText('1 kişisel veri maskelenerek gönderildi')).toBeVisible();
 
   await page.getByRole('switch', { name: 'Maskeleme açık' }).click();
+  await page.getByRole('dialog', { name: 'Maskeleme kapatılsın mı?' }).getByRole('button', { name: 'Maskelemeyi kapat' }).click();
   await expect(page.getByRole('switch', { name: 'Maskeleme kapalı' })).toHaveAttribute('aria-checked', 'false');
   await expect(page.getByText('Maskeleme kapalı — gerçek adlar ve kimlik bilgileri sunucuya olduğu gibi gider.')).toBeVisible();
   expect((await call<{ enabled: boolean }>(page, 'masking_settings_get')).enabled).toBe(false);
@@ -127,6 +130,21 @@ test('masking off sends without a preview; older masked messages keep their mark
   const messages = await call<Message[]>(page, 'message_list', { conversationId });
   expect(messages.at(-1)).toMatchObject({ content: plain, sentContent: plain });
   await page.screenshot({ path: testInfo.outputPath('unmasked-send.png') });
+  // It carries a warning mark, and its dialog says it left unmasked and what it holds.
+  await expect(page.locator('.msg__footer--unmasked')).toHaveText(/Maskelemeden gönderildi/);
+  await page.locator('.msg__footer--unmasked').getByRole('button', { name: 'Ne gönderildi?' }).click();
+  const unmasked = page.getByRole('dialog', { name: 'Yapay zekâya gönderilen metin' });
+  await expect(unmasked.getByText('Bu mesaj maskelenmeden gönderildi: yazdığınız metin sunucuya olduğu gibi gitti.')).toBeVisible();
+  await expect(unmasked.getByTestId('unmasked-count')).toHaveText('Algılayıcı bu metinde 2 kişisel veri buluyor.');
+  await expect(unmasked.getByText('Bu metinde maskelenecek bir değer bulunmadı', { exact: false })).toHaveCount(0);
+  await page.screenshot({ path: testInfo.outputPath('unmasked-sent-dialog.png') });
+  await page.keyboard.press('Escape');
+  // Switched back on from the warning above the composer.
+  await page.getByRole('button', { name: 'Maskelemeyi aç' }).click();
+  await expect(page.getByRole('switch', { name: 'Maskeleme açık' })).toBeVisible();
+  await expect.poll(async () => (await call<{ enabled: boolean }>(page, 'masking_settings_get')).enabled).toBe(true);
+  await page.getByRole('switch', { name: 'Maskeleme açık' }).click();
+  await page.getByRole('dialog', { name: 'Maskeleme kapatılsın mı?' }).getByRole('button', { name: 'Maskelemeyi kapat' }).click();
 
   // A message stored without a sent text shows the dashed notice.
   await call(page, 'message_append', { conversationId, role: 'user', content: `Eski sürüm: ${NAME}`, sentContent: null });
@@ -139,25 +157,59 @@ test('masking off sends without a preview; older masked messages keep their mark
   await page.screenshot({ path: testInfo.outputPath('sent-text-dialog-missing.png') });
 });
 
-test('"Bu sohbette bir daha sorma" stops the next preview in every conversation', async ({ page, server }) => {
+test('"Bu sohbette bir daha sorma" holds for that conversation once a send is confirmed', async ({ page, server }) => {
   await page.goto(server.url);
   await createVault(page, null);
-  await composer(page).fill('İlk mesaj');
-  await composer(page).press('Enter');
   const dialog = page.getByRole('dialog', { name: 'Yapay zekâya gönderilecek metin' });
-  await expect(dialog.getByText('Bu metinde maskelenecek bir değer bulunmadı — sunucuya yazdığınız hâliyle gider.')).toBeVisible();
-  await dialog.getByRole('checkbox', { name: 'Bu sohbette bir daha sorma' }).check();
-  await expect.poll(async () => (await call<{ askBeforeSend: boolean }>(page, 'masking_settings_get')).askBeforeSend).toBe(false);
-  await dialog.getByRole('button', { name: 'Onayla ve gönder' }).click();
-  await expect(page.getByText('Maskelemeden gönderildi')).toBeVisible();
+  const box = dialog.getByRole('checkbox', { name: 'Bu sohbette bir daha sorma' });
+  const asks = async () => {
+    const [conversation] = await call<Conversation[]>(page, 'conversation_list');
+    return (await call<{ askBeforeSend: boolean }>(page, 'conversation_prefs_get', { conversationId: conversation.id })).askBeforeSend;
+  };
+  const send = async (text: string) => {
+    await composer(page).fill(text);
+    await composer(page).press('Enter');
+  };
+  const confirmed = async (text: string) => {
+    await dialog.getByRole('button', { name: 'Onayla ve gönder' }).click();
+    await expect(page.locator('.msg__bubble', { hasText: text })).toBeVisible();
+  };
 
-  await page.getByRole('button', { name: 'Yeni yerel sohbet' }).click();
-  await composer(page).fill(`Yeni sohbette ${TCKN}`);
+  // Ticked then cancelled, then ticked and unticked before confirming: it still asks.
+  await send('İlk mesaj');
+  await box.check();
+  await dialog.getByRole('button', { name: 'Vazgeç' }).click();
   await composer(page).press('Enter');
+  await expect(box).not.toBeChecked();
+  await box.check();
+  await box.uncheck();
+  await confirmed('İlk mesaj');
+  expect(await asks()).toBe(true);
+
+  // A save the core refuses: the message is sent, the error shows, and it still asks.
+  await page.route('**/ipc/conversation_prefs_set', (route) =>
+    route.fulfill({ status: 500, contentType: 'application/json', body: JSON.stringify('Veritabanı hatası: disk dolu') }),
+  );
+  await send('İkinci mesaj');
+  await box.check();
+  await confirmed('İkinci mesaj');
+  await expect(page.locator('.error-strip')).toHaveText('Veritabanı hatası: disk dolu');
+  expect(await asks()).toBe(true);
+  await page.unroute('**/ipc/conversation_prefs_set');
+
+  await send('Üçüncü mesaj');
+  await box.check();
+  await confirmed('Üçüncü mesaj');
+  expect(await asks()).toBe(false);
+  expect((await call<{ askBeforeSend: boolean }>(page, 'masking_settings_get')).askBeforeSend).toBe(true);
+  await send(`Dördüncü ${TCKN}`);
   await expect(page.getByText('1 kişisel veri maskelenerek gönderildi')).toBeVisible();
   await expect(dialog).toHaveCount(0);
-  const list = await call<Conversation[]>(page, 'conversation_list');
-  expect(list.map((c) => c.title)).toEqual([`Yeni sohbette ${TCKN}`, 'İlk mesaj']);
+
+  // Another conversation still asks.
+  await page.getByRole('button', { name: 'Yeni yerel sohbet' }).click();
+  await send(`Yeni sohbette ${TCKN}`);
+  await expect(dialog).toBeVisible();
 });
 
 test('a rule switched off in the settings stops its kind; a dictionary name is masked in the next preview', async ({ page, server }) => {

@@ -18,7 +18,8 @@ function core(settings: { enabled?: boolean; askBeforeSend?: boolean } = {}, mes
     .on('masking_settings_get', () => ({ enabled: true, rules: {}, askBeforeSend: true, ...settings }))
     .on('masking_settings_set', () => null)
     .on('dictionary_list', () => [])
-    .on('vault_prefs_get', () => ({ autoLockMinutes: 0 }));
+    .on('vault_prefs_get', () => ({ autoLockMinutes: 0 }))
+    .on('conversation_prefs_get', () => ({ askBeforeSend: true }));
 }
 
 async function start(c: FakeCore) {
@@ -30,7 +31,7 @@ async function start(c: FakeCore) {
 }
 
 describe('composer', () => {
-  it('Enter opens the preview and empties the field; Shift+Enter does not send; the dialog shows both texts and the table', async () => {
+  it('Enter opens the preview; Shift+Enter does not send; the dialog shows both texts and the table; Vazgeç keeps the draft', async () => {
     const c = core().on('masking_preview', () => ({ masked: 'Müvekkil [KİŞİ_1], TC [TCKN_1]', replaced: 2, entries: [ali, tckn] }));
     const field = await start(c);
     await screen.findByText('Maskeleme açık');
@@ -43,7 +44,6 @@ describe('composer', () => {
     fireEvent.keyDown(field, { key: 'Enter', shiftKey: true });
     expect(c.names()).not.toContain('masking_preview');
     fireEvent.keyDown(field, { key: 'Enter' });
-    expect(field.value).toBe('');
     const dialog = await screen.findByRole('dialog', { name: 'Yapay zekâya gönderilecek metin' });
     expect(within(dialog).getByTestId('masked-text').textContent).toBe('Müvekkil [KİŞİ_1], TC [TCKN_1]');
     const plain = within(dialog).getByTestId('plain-text');
@@ -55,45 +55,33 @@ describe('composer', () => {
     fireEvent.click(within(dialog).getByRole('button', { name: 'Vazgeç' }));
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(c.names()).not.toContain('masking_commit');
+    expect(field.value).toBe('Müvekkil Ali Veli, TC 10000000146');
   });
 
-  it('"Bu sohbette bir daha sorma" turns ask-before-send off at once; confirm sends', async () => {
-    const c = core()
-      .on('masking_preview', () => ({ masked: 'metin', replaced: 0, entries: [] }))
-      .on('masking_commit', () => ({ masked: 'metin', replaced: 0, entries: [] }));
-    const field = await start(c);
-    fireEvent.input(field, { target: { value: 'metin' } });
-    fireEvent.click(screen.getByRole('button', { name: 'Gönder' }));
-    const dialog = await screen.findByRole('dialog', { name: 'Yapay zekâya gönderilecek metin' });
-    expect(within(dialog).getByText('Bu metinde maskelenecek bir değer bulunmadı — sunucuya yazdığınız hâliyle gider.')).toBeTruthy();
-    const box = within(dialog).getByRole('checkbox', { name: 'Bu sohbette bir daha sorma' }) as HTMLInputElement;
-    expect(box.checked).toBe(false);
-    fireEvent.click(box);
-    expect(c.calls.at(-1)).toEqual({ command: 'masking_settings_set', args: { settings: { enabled: true, rules: {}, askBeforeSend: false } } });
-    fireEvent.click(within(dialog).getByRole('button', { name: 'Onayla ve gönder' }));
-    await waitFor(() => expect(c.names()).toContain('masking_commit'));
-    expect(screen.queryByRole('dialog')).toBeNull();
-    await screen.findByRole('button', { name: 'Gönder' });
-    // The next send goes without a preview.
-    fireEvent.input(field, { target: { value: 'ikinci' } });
-    fireEvent.keyDown(field, { key: 'Enter' });
-    await waitFor(() => expect(c.names().filter((n) => n === 'masking_commit')).toHaveLength(2));
-    expect(c.names().filter((n) => n === 'masking_preview')).toHaveLength(1);
-  });
-
-  it('the chip switches masking off; the status line then warns in the cloud colour', async () => {
+  it('the chip asks before switching masking off; while off a warning stays with the way back', async () => {
     const c = core();
     await start(c);
     const chip = await screen.findByRole('switch', { name: 'Maskeleme açık' });
     expect(screen.getByText('Bu sohbet cihazınızda saklanıyor. Yapay zekâya yalnızca maskelenmiş metin gönderilir.')).toBeTruthy();
     fireEvent.click(chip);
+    let dialog = screen.getByRole('dialog', { name: 'Maskeleme kapatılsın mı?' });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Vazgeç' }));
+    expect(screen.getByRole('switch', { name: 'Maskeleme açık' })).toBeTruthy();
+    expect(c.names()).not.toContain('masking_settings_set');
+
+    fireEvent.click(chip);
+    dialog = screen.getByRole('dialog', { name: 'Maskeleme kapatılsın mı?' });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Maskelemeyi kapat' }));
     expect(screen.getByRole('switch', { name: 'Maskeleme kapalı' }).getAttribute('aria-checked')).toBe('false');
-    expect(screen.getByText('Maskeleme kapalı — gerçek adlar ve kimlik bilgileri sunucuya olduğu gibi gider.')).toBeTruthy();
+    expect(screen.getByRole('status').textContent).toContain('Maskeleme kapalı — gerçek adlar ve kimlik bilgileri sunucuya olduğu gibi gider.');
     // The conversation's own loads (messages, files) may still be arriving: look at the settings call.
-    expect(c.calls.filter((call) => call.command === 'masking_settings_set').at(-1)).toMatchObject({
-      command: 'masking_settings_set',
-      args: { settings: { enabled: false } },
-    });
+    const lastSettings = () => c.calls.filter((call) => call.command === 'masking_settings_set').at(-1);
+    expect(lastSettings()).toMatchObject({ args: { settings: { enabled: false } } });
+
+    fireEvent.click(screen.getByRole('button', { name: 'Maskelemeyi aç' }));
+    expect(screen.getByRole('switch', { name: 'Maskeleme açık' })).toBeTruthy();
+    expect(screen.queryByText('Maskelemeyi aç')).toBeNull();
+    await waitFor(() => expect(lastSettings()).toMatchObject({ args: { settings: { enabled: true } } }));
   });
 });
 
@@ -125,7 +113,7 @@ describe('sent-text dialog', () => {
 });
 
 describe('lifecycle across a lock', () => {
-  it('an open preview survives a lock and opens again after the unlock, its box unticked', async () => {
+  it('an open preview and its box survive a lock and open again after the unlock', async () => {
     let open = true;
     const c = core()
       .on('vault_status', () => ({ exists: true, unlocked: open, mode: 'keychain' }))
@@ -152,6 +140,8 @@ describe('lifecycle across a lock', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Kasayı aç' }));
     const dialog = await screen.findByRole('dialog', { name: 'Yapay zekâya gönderilecek metin' });
     expect(within(dialog).getByTestId('masked-text').textContent).toBe('[KİŞİ_1] geldi');
-    expect((within(dialog).getByRole('checkbox', { name: 'Bu sohbette bir daha sorma' }) as HTMLInputElement).checked).toBe(false);
+    expect((within(dialog).getByRole('checkbox', { name: 'Bu sohbette bir daha sorma' }) as HTMLInputElement).checked).toBe(true);
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Vazgeç' }));
+    expect((screen.getByRole('textbox', { name: 'Mesaj' }) as HTMLTextAreaElement).value).toBe('Ali Veli geldi');
   });
 });

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { ChatController } from '../src/chat/controller';
 import type { MaskEntry } from '../src/chat/model';
+import { Drafts } from '../src/composer/drafts';
 import { SendFlow } from '../src/composer/sendFlow';
 import { base64Of, CHUNK_BYTES, DocumentController } from '../src/documents/controller';
 import { MaskingSettingsController } from '../src/settings/maskingSettings';
@@ -33,7 +34,7 @@ async function setup(enabled = true) {
   await masking.vaultOpened();
   chat.vaultOpened();
   await flush();
-  const flow = new SendFlow(core.invoke, chat, masking);
+  const flow = new SendFlow(core.invoke, chat, masking, new Drafts());
   // Polling waits for the next turn of the event loop instead of 150 ms.
   const documents = new DocumentController(core.invoke, chat, flow, (run) => void setTimeout(run, 0));
   core.calls.length = 0;

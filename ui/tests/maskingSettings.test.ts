@@ -79,7 +79,8 @@ describe('optimistic settings changes', () => {
   const kisiOff = { ...stored, rules: { ...stored.rules, kisi: false } };
   it.each([
     ['both stored', true, true, { ...kisiOff, enabled: false }, null],
-    ['the first fails', false, true, { ...stored, enabled: false }, null],
+    // The first change's error stays: the second succeeding does not make the first happen.
+    ['the first fails', false, true, { ...stored, enabled: false }, 'Veritabanı hatası: kilitli'],
     ['the second fails', true, false, kisiOff, 'Veritabanı hatası: kilitli'],
     ['both fail', false, false, stored, 'Veritabanı hatası: kilitli'],
   ])('two changes, %s', async (_name, firstOk, secondOk, held, error) => {
@@ -173,7 +174,10 @@ describe('dictionary changes', () => {
     core.on('dictionary_list', () => [{ value: 'Ayşe Kaya', kind: 'kisi' }, { value: 'İki', kind: 'kurum' }]);
     core.take('dictionary_add').resolve(null);
     await second;
-    expect(masking.get()).toMatchObject({ dictionary: [{ value: 'Ayşe Kaya', kind: 'kisi' }, { value: 'İki', kind: 'kurum' }], error: null });
+    expect(masking.get()).toMatchObject({
+      dictionary: [{ value: 'Ayşe Kaya', kind: 'kisi' }, { value: 'İki', kind: 'kurum' }],
+      error: 'Veritabanı hatası: kilitli',
+    });
   });
 });
 

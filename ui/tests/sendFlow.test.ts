@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { ChatController } from '../src/chat/controller';
 import type { MaskEntry, Message } from '../src/chat/model';
+import { Drafts, draftKey } from '../src/composer/drafts';
 import { deriveTitle, SendFlow } from '../src/composer/sendFlow';
 import { MaskingSettingsController, type MaskingSettings } from '../src/settings/maskingSettings';
 import { FakeCore, flush } from './fakeBridge';
@@ -32,6 +33,9 @@ interface Setup {
   chat: ChatController;
   masking: MaskingSettingsController;
   flow: SendFlow;
+  drafts: Drafts;
+  /** Types the text into the open conversation's draft and sends it as the composer does. */
+  submit(text: string): Promise<void>;
 }
 
 async function setup(settings: Partial<MaskingSettings>, opts: { list?: { id: string; title: string }[]; stored?: Message[]; entries?: MaskEntry[] } = {}): Promise<Setup> {
@@ -41,39 +45,51 @@ async function setup(settings: Partial<MaskingSettings>, opts: { list?: { id: st
     .on('dictionary_list', () => [])
     .on('conversation_list', () => list)
     .on('message_list', () => opts.stored ?? [])
-    .on('mapping_table', () => opts.entries ?? []);
+    .on('mapping_table', () => opts.entries ?? [])
+    .on('conversation_prefs_get', () => ({ askBeforeSend: true }));
   const chat = new ChatController(core.invoke);
   const masking = new MaskingSettingsController(core.invoke);
   await masking.vaultOpened();
   chat.vaultOpened();
   await flush();
   core.calls.length = 0;
-  return { core, chat, masking, flow: new SendFlow(core.invoke, chat, masking) };
+  const drafts = new Drafts();
+  const flow = new SendFlow(core.invoke, chat, masking, drafts);
+  const submit = (text: string) => {
+    drafts.set(draftKey(chat.get().activeId), text);
+    return flow.submit();
+  };
+  return { core, chat, masking, flow, drafts, submit };
 }
 
 describe('send decision and preview', () => {
   it('with masking and ask-before-send on, a preview opens with the text as typed; cancel sends nothing', async () => {
-    const { core, flow } = await setup({}, { list: [{ id: 'c1', title: 'Dava' }] });
+    const { core, flow, drafts, submit } = await setup({}, { list: [{ id: 'c1', title: 'Dava' }] });
     core.on('masking_preview', () => ({ masked: 'Müvekkil [KİŞİ_1]', replaced: 1, entries: [ali] }));
-    await flow.submit('  Müvekkil Ali Veli\n');
-    expect(core.calls).toEqual([{ command: 'masking_preview', args: { request: { conversationId: 'c1', text: 'Müvekkil Ali Veli' } } }]);
-    expect(flow.get().preview).toEqual({ plain: '  Müvekkil Ali Veli\n', masked: 'Müvekkil [KİŞİ_1]', entries: [ali] });
+    await submit('  Müvekkil Ali Veli\n');
+    expect(core.calls).toEqual([
+      { command: 'conversation_prefs_get', args: { conversationId: 'c1' } },
+      { command: 'masking_preview', args: { request: { conversationId: 'c1', text: 'Müvekkil Ali Veli' } } },
+    ]);
+    expect(flow.get().preview).toEqual({ plain: '  Müvekkil Ali Veli\n', masked: 'Müvekkil [KİŞİ_1]', entries: [ali], draft: 'c1', dontAsk: false });
     flow.cancel();
     expect(flow.get().preview).toBeNull();
-    expect(core.names()).toEqual(['masking_preview']);
+    expect(core.names()).toEqual(['conversation_prefs_get', 'masking_preview']);
+    // The draft stays for another try.
+    expect(drafts.text('c1')).toBe('  Müvekkil Ali Veli\n');
   });
 
   it('a preview without a conversation asks with a null id', async () => {
-    const { core, flow } = await setup({});
+    const { core, submit } = await setup({});
     core.on('masking_preview', () => ({ masked: 'metin', replaced: 0, entries: [] }));
-    await flow.submit('metin');
+    await submit('metin');
     expect(core.calls[0].args).toEqual({ request: { conversationId: null, text: 'metin' } });
   });
 
   it('a failed preview opens no dialog and shows the error', async () => {
-    const { core, chat, flow } = await setup({});
+    const { core, chat, flow, submit } = await setup({});
     core.fail('masking_preview', 'Kasa kilitli. Önce kasayı açın.');
-    await flow.submit('metin');
+    await submit('metin');
     expect(flow.get().preview).toBeNull();
     expect(chat.get().error).toBe('Kasa kilitli. Önce kasayı açın.');
   });
@@ -83,9 +99,9 @@ describe('send decision and preview', () => {
     ['masking off, ask off', { enabled: false, askBeforeSend: false }, 'message_append'],
     ['masking on, ask off', { enabled: true, askBeforeSend: false }, 'masking_commit'],
   ])('%s: no preview, sent at once', async (_name, settings, command) => {
-    const { core, flow } = await setup(settings, { list: [{ id: 'c1', title: 'Dava' }] });
+    const { core, flow, submit } = await setup(settings, { list: [{ id: 'c1', title: 'Dava' }] });
     core.on('message_append', () => 'm1').on('masking_commit', () => ({ masked: 'x', replaced: 0, entries: [] }));
-    await flow.submit('Merhaba');
+    await submit('Merhaba');
     expect(core.names()).not.toContain('masking_preview');
     expect(core.names()).toContain(command);
     expect(flow.get().preview).toBeNull();
@@ -93,8 +109,8 @@ describe('send decision and preview', () => {
 
   it.each([[''], ['   \n\t ']])('white space only (%j) sends nothing and calls nothing', async (text) => {
     for (const settings of [{ enabled: true }, { enabled: false }]) {
-      const { core, flow } = await setup(settings);
-      await flow.submit(text);
+      const { core, flow, submit } = await setup(settings);
+      await submit(text);
       await flow.send(text, true);
       expect(core.calls).toEqual([]);
     }
@@ -155,9 +171,9 @@ describe('send', () => {
   });
 
   it('confirm sends the previewed text as typed with the current masking flag', async () => {
-    const { core, flow } = await setup({}, { list: [{ id: 'c1', title: 'Dava' }] });
+    const { core, flow, submit } = await setup({}, { list: [{ id: 'c1', title: 'Dava' }] });
     core.on('masking_preview', () => ({ masked: 'x', replaced: 0, entries: [] })).on('masking_commit', () => ({ masked: 'x', replaced: 0, entries: [] }));
-    await flow.submit(' x ');
+    await submit(' x ');
     await flow.confirm();
     expect(flow.get().preview).toBeNull();
     expect(core.calls.find((c) => c.command === 'masking_commit')!.args).toEqual({ request: { conversationId: 'c1', text: 'x' } });
@@ -195,5 +211,77 @@ describe('send', () => {
     sendList.resolve([before, { id: 'a1', role: 'user', content: 'metin', sentContent: 'metin' }]);
     await run;
     expect(chat.get()).toMatchObject({ activeId: 'c2', messages: [other] });
+  });
+});
+
+describe('"Bu sohbette bir daha sorma"', () => {
+  // The box counts only for a confirmed send, and only for that conversation.
+  it.each([
+    ['ticked then cancelled', ['tick', 'cancel'], []],
+    ['ticked then unticked, confirmed', ['tick', 'untick', 'confirm'], []],
+    ['ticked, confirmed', ['tick', 'confirm'], [{ conversationId: 'c1', askBeforeSend: false }]],
+  ])('%s', async (_name, steps, stored) => {
+    const { core, flow, submit } = await setup({}, { list: [{ id: 'c1', title: 'Dava' }] });
+    core
+      .on('masking_preview', () => ({ masked: 'metin', replaced: 0, entries: [] }))
+      .on('masking_commit', () => ({ masked: 'metin', replaced: 0, entries: [] }))
+      .on('conversation_prefs_set', () => null);
+    await submit('metin');
+    for (const step of steps) {
+      if (step === 'tick') flow.setDontAsk(true);
+      if (step === 'untick') flow.setDontAsk(false);
+      if (step === 'cancel') flow.cancel();
+      if (step === 'confirm') await flow.confirm();
+    }
+    expect(core.calls.filter((c) => c.command === 'conversation_prefs_set').map((c) => c.args)).toEqual(stored);
+    // The vault-wide switch is never touched.
+    expect(core.names()).not.toContain('masking_settings_set');
+  });
+
+  it('a failed save still sends the message, shows the error, and the next send asks again', async () => {
+    const { core, chat, flow, drafts, submit } = await setup({}, { list: [{ id: 'c1', title: 'Dava' }] });
+    core
+      .on('masking_preview', () => ({ masked: 'metin', replaced: 0, entries: [] }))
+      .on('masking_commit', () => ({ masked: 'metin', replaced: 0, entries: [] }))
+      .fail('conversation_prefs_set', 'Veritabanı hatası: disk dolu');
+    await submit('metin');
+    flow.setDontAsk(true);
+    await flow.confirm();
+    expect(core.names()).toContain('masking_commit');
+    expect(chat.get().error).toBe('Veritabanı hatası: disk dolu');
+    expect(drafts.text('c1')).toBe('');
+    await submit('ikinci');
+    expect(flow.get().preview?.plain).toBe('ikinci');
+  });
+
+  it('a conversation that does not ask sends at once; one whose setting cannot be read asks', async () => {
+    const { core, flow, submit } = await setup({}, { list: [{ id: 'c1', title: 'Dava' }] });
+    core
+      .on('conversation_prefs_get', () => ({ askBeforeSend: false }))
+      .on('masking_commit', () => ({ masked: 'x', replaced: 0, entries: [] }))
+      .on('masking_preview', () => ({ masked: 'x', replaced: 0, entries: [] }));
+    await submit('x');
+    expect(core.names()).toContain('masking_commit');
+    expect(flow.get().preview).toBeNull();
+    core.fail('conversation_prefs_get', 'Kasa kilitli. Önce kasayı açın.');
+    await submit('y');
+    expect(flow.get().preview?.plain).toBe('y');
+  });
+
+  it('a failed send puts the draft back unless something new was typed', async () => {
+    const { core, flow, drafts, submit } = await setup({ askBeforeSend: false }, { list: [{ id: 'c1', title: 'Dava' }] });
+    core.on('masking_commit', 'defer');
+    const first = submit('birinci');
+    await flush();
+    expect(drafts.text('c1')).toBe('');
+    core.take('masking_commit').reject('Veritabanı hatası: disk dolu');
+    await first;
+    expect(drafts.text('c1')).toBe('birinci');
+    const second = flow.submit();
+    await flush();
+    drafts.set('c1', 'yeni yazı');
+    core.take('masking_commit').reject('Veritabanı hatası: disk dolu');
+    await second;
+    expect(drafts.text('c1')).toBe('yeni yazı');
   });
 });

@@ -3,6 +3,7 @@ import { useContext } from 'preact/hooks';
 import type { AssistantController } from '../assistant/controller';
 import type { Invoke } from '../bridge';
 import type { ChatController } from '../chat/controller';
+import type { Drafts } from '../composer/drafts';
 import type { SendFlow } from '../composer/sendFlow';
 import type { DocumentController } from '../documents/controller';
 import type { IdleLock } from '../idle/idleLock';
@@ -22,6 +23,7 @@ export interface AppServices {
   chat: ChatController;
   masking: MaskingSettingsController;
   prefs: VaultPrefsController;
+  drafts: Drafts;
   sendFlow: SendFlow;
   documents: DocumentController;
   assistant: AssistantController;

@@ -4,6 +4,7 @@ import { AssistantController } from '../assistant/controller';
 import { loadConnectionWithVault } from '../assistant/followVault';
 import type { Invoke } from '../bridge';
 import { ChatController } from '../chat/controller';
+import { Drafts } from '../composer/drafts';
 import { SendFlow } from '../composer/sendFlow';
 import { DocumentController } from '../documents/controller';
 import { IdleLock, type Timers } from '../idle/idleLock';
@@ -32,14 +33,16 @@ export function createServices(core: Invoke, env: ServiceEnvironment): AppServic
   locked = vault;
   const chat = new ChatController(invoke);
   const masking = new MaskingSettingsController(invoke);
+  const drafts = new Drafts();
   const assistant = new AssistantController(invoke, chat);
-  const sendFlow = new SendFlow(invoke, chat, masking, (id, sent, masked) => assistant.afterSend(id, sent, masked));
+  const sendFlow = new SendFlow(invoke, chat, masking, drafts, (id, sent, masked) => assistant.afterSend(id, sent, masked));
   return {
     invoke,
     vault,
     chat,
     masking,
     prefs: new VaultPrefsController(invoke),
+    drafts,
     sendFlow,
     documents: new DocumentController(invoke, chat, sendFlow),
     assistant,

@@ -1,6 +1,6 @@
 import { useMemo } from 'preact/hooks';
 import { AssistantMessage, UserMessageActions } from '../assistant/MessageParts';
-import { IconShieldCheck } from '../controls';
+import { IconShieldCheck, IconWarning } from '../controls';
 import { userMessageView, type MaskEntry, type Message, type Segment } from './model';
 
 /** Text and entity segments; each entity shows its real value and the token it leaves as. */
@@ -39,8 +39,9 @@ function UserMessage({ message, entries, onShowSent }: { message: Message; entri
         <Segments segments={view.segments} />
       </div>
       {footer && (
-        <div class="msg__footer">
-          <IconShieldCheck />
+        <div class={`msg__footer${view.maskedCount > 0 ? '' : ' msg__footer--unmasked'}`}>
+          {/* A message that left as written carries a warning, never the shield. */}
+          {view.maskedCount > 0 ? <IconShieldCheck /> : <IconWarning aria-hidden="true" />}
           <span>{footer}</span>
           <button type="button" class="msg__sent-link" onClick={onShowSent}>
             Ne gönderildi?

@@ -1,17 +1,23 @@
-import { useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
 import { AttachButton, DocumentTray } from '../documents/DocumentTray';
+import { draftKey } from './drafts';
+import { MaskingOffDialog } from './MaskingOffDialog';
 import './composer.css';
 
 const MAX_HEIGHT = 160;
 
 /** The composer at the foot of the conversation pane. */
 export function Composer() {
-  const { chat, masking, sendFlow } = useApp();
-  const { sending } = useStore(chat);
+  const { chat, masking, sendFlow, drafts } = useApp();
+  const { sending, activeId } = useStore(chat);
+  const { preview } = useStore(sendFlow);
   const enabled = useStore(masking).value.enabled;
-  const [text, setText] = useState('');
+  useStore(drafts);
+  const draft = draftKey(activeId);
+  const text = drafts.text(draft);
+  const [confirmOff, setConfirmOff] = useState(false);
   const area = useRef<HTMLTextAreaElement>(null);
 
   // One row at first; the field grows with its text up to 160 px and then scrolls.
@@ -22,17 +28,35 @@ export function Composer() {
     el.style.height = `${Math.min(el.scrollHeight, MAX_HEIGHT)}px`;
   }, [text]);
 
+  // The field takes the focus back once a send or the preview is over, and on a switch of
+  // conversation, so that typing goes on without reaching for the mouse.
+  const busy = sending || preview !== null || confirmOff;
+  useEffect(() => {
+    if (!busy) area.current?.focus();
+  }, [busy, draft]);
+
   const canSend = text.trim() !== '' && !sending;
   const sendNow = () => {
-    if (!canSend) return;
-    const typed = text;
-    setText('');
-    void sendFlow.submit(typed);
+    if (canSend) void sendFlow.submit();
+  };
+  const setEnabled = (on: boolean) => {
+    setConfirmOff(false);
+    void masking.setEnabled(on);
   };
 
   return (
     <div class="composer">
       <DocumentTray />
+      {!enabled && (
+        <div class="composer__warning" role="status">
+          <span class="composer__warning-text">
+            Maskeleme kapalı — gerçek adlar ve kimlik bilgileri sunucuya olduğu gibi gider.
+          </span>
+          <button type="button" class="composer__warning-button" onClick={() => setEnabled(true)}>
+            Maskelemeyi aç
+          </button>
+        </div>
+      )}
       <div class="composer__box">
         <textarea
           ref={area}
@@ -41,7 +65,7 @@ export function Composer() {
           placeholder="Dilekçeye ek olarak bilirkişi raporuna atıf ekle…"
           aria-label="Mesaj"
           value={text}
-          onInput={(e) => setText(e.currentTarget.value)}
+          onInput={(e) => drafts.set(draft, e.currentTarget.value)}
           onKeyDown={(e) => {
             if (e.key === 'Enter' && !e.shiftKey && !e.isComposing) {
               e.preventDefault();
@@ -55,7 +79,7 @@ export function Composer() {
             role="switch"
             aria-checked={enabled}
             class={`mask-chip ${enabled ? 'mask-chip--on' : 'mask-chip--off'}`}
-            onClick={() => void masking.setEnabled(!enabled)}
+            onClick={() => (enabled ? setConfirmOff(true) : setEnabled(true))}
           >
             <span class="mask-chip__track" aria-hidden="true">
               <span class="mask-chip__knob" />
@@ -69,12 +93,13 @@ export function Composer() {
           </button>
         </div>
       </div>
-      <div class={`composer__status ${enabled ? 'composer__status--local' : 'composer__status--cloud'}`}>
-        <span class="composer__dot" aria-hidden="true" />
-        {enabled
-          ? 'Bu sohbet cihazınızda saklanıyor. Yapay zekâya yalnızca maskelenmiş metin gönderilir.'
-          : 'Maskeleme kapalı — gerçek adlar ve kimlik bilgileri sunucuya olduğu gibi gider.'}
-      </div>
+      {enabled && (
+        <div class="composer__status composer__status--local">
+          <span class="composer__dot" aria-hidden="true" />
+          Bu sohbet cihazınızda saklanıyor. Yapay zekâya yalnızca maskelenmiş metin gönderilir.
+        </div>
+      )}
+      {confirmOff && <MaskingOffDialog onCancel={() => setConfirmOff(false)} onConfirm={() => setEnabled(false)} />}
     </div>
   );
 }

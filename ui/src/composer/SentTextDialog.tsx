@@ -1,6 +1,7 @@
-import { useMemo } from 'preact/hooks';
+import { useEffect, useMemo, useState } from 'preact/hooks';
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
+import { errorText } from '../bridge';
 import { Button, Dialog } from '../controls';
 import type { Message } from '../chat/model';
 import { CopyMaskedButton } from '../assistant/PasteReply';
@@ -12,10 +13,13 @@ export function SentTextDialog({ message, onClose }: { message: Message; onClose
   const { entries } = useStore(chat);
   const sent = message.sentContent ?? null;
   const shown = useMemo(() => (sent === null ? [] : entries.filter((entry) => sent.includes(entry.token))), [sent, entries]);
+  const unmasked = sent !== null && shown.length === 0;
   return (
     <Dialog width={PREVIEW_WIDTH} heading="Yapay zekâya gönderilen metin" onClose={onClose} class="sent-dialog">
       <p class="sent-dialog__intro">
-        Sağ sütun, bu mesajla cihazınızdan çıkan metnin kasada saklanan birebir hâlidir. Gerçek değerler ve eşleme tablosu cihazınızdan çıkmadı.
+        {unmasked
+          ? 'Sağ sütun, bu mesajla cihazınızdan çıkan metnin kasada saklanan birebir hâlidir.'
+          : 'Sağ sütun, bu mesajla cihazınızdan çıkan metnin kasada saklanan birebir hâlidir. Gerçek değerler ve eşleme tablosu cihazınızdan çıkmadı.'}
       </p>
       <Columns
         left={<PlainText text={message.content} entries={shown} />}
@@ -30,7 +34,7 @@ export function SentTextDialog({ message, onClose }: { message: Message; onClose
           )
         }
       />
-      <MappingSection entries={shown} />
+      {unmasked ? <UnmaskedNotice text={message.content} /> : <MappingSection entries={shown} />}
       <div class="sent-dialog__footer">
         <span class="sent-dialog__spacer" />
         {sent !== null && <CopyMaskedButton sent={sent} />}
@@ -39,5 +43,35 @@ export function SentTextDialog({ message, onClose }: { message: Message; onClose
         </Button>
       </div>
     </Dialog>
+  );
+}
+
+/** A message that left as written: says so, and how many personal values it holds today. */
+function UnmaskedNotice({ text }: { text: string }) {
+  const { invoke } = useApp();
+  const [found, setFound] = useState<{ count: number } | { error: string } | null>(null);
+  useEffect(() => {
+    let current = true;
+    invoke<{ count: number }>('masking_count', { text }).then(
+      (answer) => current && setFound({ count: answer.count }),
+      (failure) => current && setFound({ error: errorText(failure) }),
+    );
+    return () => {
+      current = false;
+    };
+  }, [invoke, text]);
+  return (
+    <section class="mapping mapping--unmasked" aria-label="Maskelenmeden gönderildi">
+      <p class="mapping__unmasked-title">Bu mesaj maskelenmeden gönderildi: yazdığınız metin sunucuya olduğu gibi gitti.</p>
+      <p class="mapping__unmasked-count" data-testid="unmasked-count">
+        {found === null
+          ? 'Kişisel veriler aranıyor…'
+          : 'error' in found
+            ? found.error
+            : found.count === 0
+              ? 'Algılayıcı bu metinde kişisel veri bulmuyor.'
+              : `Algılayıcı bu metinde ${found.count} kişisel veri buluyor.`}
+      </p>
+    </section>
   );
 }

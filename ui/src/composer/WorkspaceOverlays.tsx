@@ -1,26 +1,20 @@
-import { useState } from 'preact/hooks';
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
 import { PreviewDialog } from './PreviewDialog';
 
 /**
  * The preview dialog over the workspace while a preview is open. Its "Bu sohbette bir daha
- * sorma" box starts unticked each time the workspace appears and keeps its state while it
- * stays shown.
+ * sorma" box starts unticked for each preview and counts only when the send is confirmed.
  */
 export function WorkspaceOverlays() {
-  const { masking, sendFlow } = useApp();
+  const { sendFlow } = useApp();
   const { preview } = useStore(sendFlow);
-  const [dontAsk, setDontAsk] = useState(false);
   if (!preview) return null;
   return (
     <PreviewDialog
       preview={preview}
-      dontAsk={dontAsk}
-      onDontAsk={(ticked) => {
-        setDontAsk(ticked);
-        void masking.setAskBeforeSend(!ticked);
-      }}
+      dontAsk={preview.dontAsk}
+      onDontAsk={(ticked) => sendFlow.setDontAsk(ticked)}
       onConfirm={() => void sendFlow.confirm()}
       onCancel={() => sendFlow.cancel()}
     />

@@ -1,11 +1,13 @@
 // How a message leaves the composer: the send decision, the preview of what would leave the
 // device, and the send itself (masked through the core, or stored as written), creating the
-// conversation on its first message.
+// conversation on its first message. The draft is emptied only once the text is on its way,
+// and put back when the send fails.
 import { errorText, type Invoke } from '../bridge';
 import { Store } from '../app/store';
 import type { ChatController } from '../chat/controller';
 import type { MaskEntry, Message } from '../chat/model';
 import type { MaskingSettingsController } from '../settings/maskingSettings';
+import { draftKey, type Drafts } from './drafts';
 
 /** The core's answer to a preview or a commit. */
 export interface MaskPreview {
@@ -25,6 +27,10 @@ export interface Preview {
   plain: string;
   masked: string;
   entries: MaskEntry[];
+  /** The draft the text came from; none for a file's text. */
+  draft: string | null;
+  /** The "Bu sohbette bir daha sorma" box; stored for the conversation when the send is confirmed. */
+  dontAsk: boolean;
   /** Set when the text is a file's: the send stores it with the file linked. */
   document?: DocumentRef;
 }
@@ -59,19 +65,36 @@ export class SendFlow extends Store<PreviewState> {
     private readonly invoke: Invoke,
     private readonly chat: ChatController,
     private readonly masking: MaskingSettingsController,
+    private readonly drafts: Drafts,
     private readonly afterSend?: AfterSend,
   ) {
     super({ preview: null });
   }
 
   /**
-   * The composer's send action: with masking and ask-before-send on, the preview opens;
-   * otherwise the text is sent at once.
+   * The composer's send action on the open conversation's draft: with masking on and both
+   * the vault-wide and this conversation's ask-before-send on, the preview opens; otherwise
+   * the text is sent at once.
    */
-  async submit(text: string): Promise<void> {
+  async submit(): Promise<void> {
+    const draft = draftKey(this.chat.get().activeId);
+    const text = this.drafts.text(draft);
+    if (text.trim() === '') return;
     const { enabled, askBeforeSend } = this.masking.get().value;
-    if (enabled && askBeforeSend) await this.requestPreview(text);
-    else await this.send(text, enabled);
+    if (enabled && askBeforeSend && (await this.conversationAsks())) await this.requestPreview(text, draft);
+    else await this.sendDraft(text, draft, enabled, false);
+  }
+
+  /** Whether the open conversation asks before sending; a failed read asks, the safe side. */
+  private async conversationAsks(): Promise<boolean> {
+    const conversationId = this.chat.get().activeId;
+    if (conversationId === null) return true;
+    try {
+      const prefs = await this.invoke<{ askBeforeSend?: boolean }>('conversation_prefs_get', { conversationId });
+      return prefs?.askBeforeSend !== false;
+    } catch {
+      return true;
+    }
   }
 
   /** Asks the core what the text would become; nothing when empty or on failure. */
@@ -88,13 +111,13 @@ export class SendFlow extends Store<PreviewState> {
     }
   }
 
-  async requestPreview(text: string, document?: DocumentRef): Promise<void> {
+  async requestPreview(text: string, draft: string | null, document?: DocumentRef): Promise<void> {
     const result = await this.preview(text);
     if (!result) {
-      if (document) void this.invoke('document_discard', { jobId: document.jobId }).catch(() => undefined);
+      if (document) this.discard(document);
       return;
     }
-    const preview: Preview = { plain: text, masked: result.masked, entries: result.entries ?? [] };
+    const preview: Preview = { plain: text, masked: result.masked, entries: result.entries ?? [], draft, dontAsk: false };
     this.patch({ preview: document ? { ...preview, document } : preview });
   }
 
@@ -103,8 +126,18 @@ export class SendFlow extends Store<PreviewState> {
    * not something the user has read yet); with masking off it is sent as it is.
    */
   async submitDocument(text: string, document: DocumentRef): Promise<void> {
-    if (this.masking.get().value.enabled) await this.requestPreview(text, document);
-    else await this.send(text, false, document);
+    if (this.masking.get().value.enabled) await this.requestPreview(text, null, document);
+    else await this.send(text, false, false, document);
+  }
+
+  private discard(document: DocumentRef): void {
+    void this.invoke('document_discard', { jobId: document.jobId }).catch(() => undefined);
+  }
+
+  /** The preview's "Bu sohbette bir daha sorma" box. */
+  setDontAsk(dontAsk: boolean): void {
+    const preview = this.get().preview;
+    if (preview) this.patch({ preview: { ...preview, dontAsk } });
   }
 
   /** "Onayla ve gönder": closes the preview and sends its text. */
@@ -112,20 +145,36 @@ export class SendFlow extends Store<PreviewState> {
     const preview = this.get().preview;
     if (!preview) return;
     this.patch({ preview: null });
-    await this.send(preview.plain, this.masking.get().value.enabled, preview.document);
+    const masked = this.masking.get().value.enabled;
+    if (preview.draft === null) await this.send(preview.plain, masked, preview.dontAsk, preview.document);
+    else await this.sendDraft(preview.plain, preview.draft, masked, preview.dontAsk);
   }
 
-  /** "Vazgeç", Escape or the backdrop: nothing is sent (a file's extraction is dropped). */
+  /**
+   * "Vazgeç", Escape or the backdrop: nothing is sent, the draft stays as it was and a file's
+   * extraction is dropped.
+   */
   cancel(): void {
     const document = this.get().preview?.document;
     this.patch({ preview: null });
-    if (document) void this.invoke('document_discard', { jobId: document.jobId }).catch(() => undefined);
+    if (document) this.discard(document);
   }
 
-  async send(text: string, masked: boolean, document?: DocumentRef): Promise<void> {
+  private async sendDraft(text: string, draft: string, masked: boolean, dontAsk: boolean): Promise<void> {
+    if (this.drafts.text(draft) === text) this.drafts.set(draft, '');
+    const sent = await this.send(text, masked, dontAsk);
+    if (!sent) this.drafts.restore(draft, text);
+  }
+
+  /**
+   * Sends a text, masked through the core or stored as written; answers whether the message
+   * was stored. With `dontAsk`, the conversation then sends without a preview.
+   */
+  async send(text: string, masked: boolean, dontAsk = false, document?: DocumentRef): Promise<boolean> {
     const trimmed = text.trim();
-    if (trimmed === '') return;
+    if (trimmed === '') return false;
     this.chat.update({ sending: true, error: null });
+    let stored = false;
     try {
       let conversationId = this.chat.get().activeId;
       const created = conversationId === null;
@@ -154,6 +203,8 @@ export class SendFlow extends Store<PreviewState> {
         await this.invoke('message_append', { conversationId, role: 'user', content: trimmed, sentContent: trimmed });
         if (created) entries = [];
       }
+      stored = true;
+      const saved = dontAsk ? this.stopAsking(conversationId) : Promise.resolve(null);
       this.chat.select(conversationId);
       const messages = await this.invoke<Message[]>('message_list', { conversationId });
       // Another conversation may have been opened meanwhile; its messages stay.
@@ -162,12 +213,26 @@ export class SendFlow extends Store<PreviewState> {
       }
       await this.chat.reloadList();
       if (document) this.onDocumentSent?.(conversationId);
+      // Shown last, so that the list reload does not clear it.
+      const notSaved = await saved;
+      if (notSaved !== null) this.chat.update({ error: notSaved });
       this.chat.update({ sending: false });
       await this.afterSend?.(conversationId, sent, masked);
     } catch (failure) {
       this.chat.update({ error: errorText(failure) });
     } finally {
       this.chat.update({ sending: false });
+    }
+    return stored;
+  }
+
+  /** Stores that the conversation sends without a preview; answers the error text, if any. */
+  private async stopAsking(conversationId: string): Promise<string | null> {
+    try {
+      await this.invoke('conversation_prefs_set', { conversationId, askBeforeSend: false });
+      return null;
+    } catch (failure) {
+      return errorText(failure);
     }
   }
 }

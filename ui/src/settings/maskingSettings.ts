@@ -136,8 +136,10 @@ export class MaskingSettingsController extends Store<MaskingSettingsState> {
       this.show();
       return Promise.resolve();
     }
+    // A new change clears the last one's error; an error then stays until the next change, so
+    // that a later success does not hide that an earlier change did not happen.
     this.pending.push(step);
-    this.show();
+    this.show({ error: null });
     return this.enqueue(async () => {
       let error: string | null = null;
       try {
@@ -153,7 +155,7 @@ export class MaskingSettingsController extends Store<MaskingSettingsState> {
           // What the core last answered stays shown.
         }
       }
-      this.show({ error });
+      this.show(error === null ? {} : { error });
     });
   }
 
