@@ -43,7 +43,9 @@ TEST_F(PrivacyCues, ADeletedConversationLeavesNothingBehind) {
   set_asks(b, false);
   std::string stored = sqlcipher_query(db_path(), *keychain_hex(),
                                        "SELECT value FROM settings WHERE key = 'conversations_without_preview';");
-  EXPECT_EQ(stored, "[\"" + b + "\"]\n");
+  // The shell prints "ok" for the key first.
+  EXPECT_TRUE(stored.ends_with("\n[\"" + b + "\"]\n")) << stored;
+  EXPECT_EQ(stored.find(a), std::string::npos);
   EXPECT_EQ(err("conversation_prefs_set", {{"conversationId", a}, {"askBeforeSend", false}}), "sohbet bulunamadı");
 }
 
