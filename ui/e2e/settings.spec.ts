@@ -75,10 +75,13 @@ test('privacy section: every switch and the dictionary reach the vault', async (
   await expect(panel.locator('.party-chip')).toHaveCount(1);
   await expect.poll(() => call<{ value: string }[]>(page, 'dictionary_list')).toEqual([{ value: 'Orvane Hukuk Ltd. Şti.', kind: 'kurum' }]);
 
-  // Escape does not close the panel.
+  // In the add field Escape only folds the field; then it closes the panel.
+  await panel.getByRole('button', { name: '+ Ad ekle' }).click();
   await page.keyboard.press('Escape');
+  await expect(panel.getByRole('textbox', { name: 'Sözlüğe eklenecek ad' })).toHaveCount(0);
   await expect(panel).toBeVisible();
-  await closeSettings(page);
+  await page.keyboard.press('Escape');
+  await expect(panel).toHaveCount(0);
   // The settings stay after a reload.
   await page.reload();
   await expect(page.getByText('KASA AÇIK')).toBeVisible();

@@ -189,9 +189,11 @@ describe('vault section', () => {
     fireEvent.click(within(panel).getByRole('button', { name: 'Kasa' }));
   }
 
-  it('Escape does not close the panel', async () => {
+  it('Escape closes the panel; the focus is inside it while it is open', async () => {
     await openSettings(vaultCore());
-    fireEvent.keyDown(window, { key: 'Escape' });
-    expect(screen.getByRole('dialog', { name: 'Ayarlar' })).toBeTruthy();
+    const panel = screen.getByRole('dialog', { name: 'Ayarlar' });
+    expect(panel.contains(document.activeElement)).toBe(true);
+    fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+    expect(screen.queryByRole('dialog', { name: 'Ayarlar' })).toBeNull();
   });
 });

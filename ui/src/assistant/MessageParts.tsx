@@ -5,6 +5,7 @@ import { Copy, Square } from 'lucide-preact';
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
 import { AppMark, WordMark } from '../controls';
+import { Collapsible } from '../chat/Collapsible';
 import type { MaskEntry, Message } from '../chat/model';
 import { NOTICE_COPIED_MASKED, NOTICE_COPIED_REAL, NOTICE_COPIED_RESTORED } from './controller';
 import { completePart, replySegments, type ReplySegment } from './reply';
@@ -72,7 +73,9 @@ export function AssistantMessage({ message, entries }: { message: Message; entri
   return (
     <div class="msg msg--assistant">
       <Brand />
-      <div class="msg__assistant-text">{segments ? <ReplySegments segments={segments} /> : message.content}</div>
+      <div class="msg__assistant-text">
+        <Collapsible text={message.content}>{segments ? <ReplySegments segments={segments} /> : message.content}</Collapsible>
+      </div>
       {received !== null && (
         <>
           {showReceived && (

@@ -1,10 +1,15 @@
-import { IconChevronRight, IconGear, IconLock } from '../controls';
+import { useRef } from 'preact/hooks';
+import { IconChevronRight, IconGear, IconLock, useEscape, useFocusTrap } from '../controls';
 
+/** The account menu; Escape closes it, and the focus starts at its first item. */
 export function AccountMenu({ onClose, onSettings, onLock }: { onClose: () => void; onSettings: () => void; onLock: () => void }) {
+  const menu = useRef<HTMLDivElement>(null);
+  useEscape(onClose);
+  useFocusTrap(menu);
   return (
     <>
       <button type="button" class="menu-dismiss" aria-label="Menüyü kapat" onClick={onClose} />
-      <div class="account-menu" role="menu">
+      <div ref={menu} class="account-menu" role="menu">
         <button type="button" role="menuitem" class="account-menu__item" onClick={onSettings}>
           <IconGear />
           <span class="account-menu__label">Ayarlar</span>

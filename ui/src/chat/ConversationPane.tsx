@@ -6,7 +6,7 @@ import { Badge } from '../controls';
 import { AssistantNotice, PasteReplyButton } from '../assistant/PasteReply';
 import { LiveAnswerBubble } from '../assistant/MessageParts';
 import { onMaskedCopy } from '../assistant/selection';
-import { MessageView } from './MessageView';
+import { MessageList } from './MessageList';
 
 export function ConversationPane({ onShowSent }: { onShowSent: (messageId: string) => void }) {
   const { chat } = useApp();
@@ -26,23 +26,15 @@ export function ConversationPane({ onShowSent }: { onShowSent: (messageId: strin
         </div>
         <PasteReplyButton />
       </header>
-      <div class="pane__messages thin-scroll" role="region" aria-label="Mesajlar" tabIndex={0}>
-        {state.messages.length === 0 ? (
-          <div class="pane__empty">
-            <p class="pane__empty-title">Bu sohbet boş</p>
-            <p class="pane__empty-text">
-              Yazdığınız metin cihazınızdaki şifreli kasaya kaydedilir. Göndermeden önce sunucuya neyin gideceğini görebilirsiniz.
-            </p>
-          </div>
-        ) : (
-          <div class="pane__list" onCopy={onMaskedCopy}>
-            {state.messages.map((message) => (
-              <MessageView key={message.id} message={message} entries={state.entries} onShowSent={() => onShowSent(message.id)} />
-            ))}
-            <LiveAnswerBubble />
-          </div>
-        )}
-      </div>
+      <MessageList
+        key={state.activeId ?? ''}
+        messages={state.messages}
+        entries={state.entries}
+        onShowSent={onShowSent}
+        onCopy={onMaskedCopy}
+      >
+        <LiveAnswerBubble />
+      </MessageList>
       <AssistantNotice />
       <Composer />
     </main>

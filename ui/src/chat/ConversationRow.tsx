@@ -1,5 +1,6 @@
+import type { ComponentChildren } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { IconBin, IconPencil, IconThreeDots } from '../controls';
+import { IconBin, IconPencil, IconThreeDots, useEscape, useFocusTrap } from '../controls';
 import type { Conversation } from './model';
 
 export const TITLE_MAX_LENGTH = 120;
@@ -54,7 +55,7 @@ export function ConversationRow({ row, active, menuOpen, onSelect, onToggleMenu,
       {menuOpen && (
         <>
           <button type="button" class="menu-dismiss" aria-label="Menüyü kapat" onClick={onCloseMenu} />
-          <div class="row-menu" role="menu">
+          <RowMenu onClose={onCloseMenu}>
             <button
               type="button"
               role="menuitem"
@@ -71,7 +72,7 @@ export function ConversationRow({ row, active, menuOpen, onSelect, onToggleMenu,
               <IconBin />
               Sil
             </button>
-          </div>
+          </RowMenu>
         </>
       )}
     </div>
@@ -114,6 +115,18 @@ function RenameBox({ title, onDone }: { title: string; onDone: (next: string | n
         onBlur={() => finish(true)}
       />
       <div class="conv-row__hint">Enter kaydeder · Esc vazgeçer</div>
+    </div>
+  );
+}
+
+/** The row's menu; Escape closes it, and the focus starts at its first item. */
+function RowMenu({ onClose, children }: { onClose: () => void; children: ComponentChildren }) {
+  const menu = useRef<HTMLDivElement>(null);
+  useEscape(onClose);
+  useFocusTrap(menu);
+  return (
+    <div ref={menu} class="row-menu" role="menu">
+      {children}
     </div>
   );
 }

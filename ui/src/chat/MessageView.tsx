@@ -1,6 +1,7 @@
 import { useMemo } from 'preact/hooks';
 import { AssistantMessage, UserMessageActions } from '../assistant/MessageParts';
 import { IconShieldCheck, IconWarning } from '../controls';
+import { Collapsible } from './Collapsible';
 import { userMessageView, type MaskEntry, type Message, type Segment } from './model';
 
 /** Text and entity segments; each entity shows its real value and the token it leaves as. */
@@ -36,7 +37,9 @@ function UserMessage({ message, entries, onShowSent }: { message: Message; entri
   return (
     <div class="msg msg--user">
       <div class="msg__bubble">
-        <Segments segments={view.segments} />
+        <Collapsible text={message.content}>
+          <Segments segments={view.segments} />
+        </Collapsible>
       </div>
       {footer && (
         <div class={`msg__footer${view.maskedCount > 0 ? '' : ' msg__footer--unmasked'}`}>

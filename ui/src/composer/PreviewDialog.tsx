@@ -1,3 +1,4 @@
+import { useEffect, useRef } from 'preact/hooks';
 import { Button, Dialog } from '../controls';
 import { PreviewDestination } from '../assistant/PasteReply';
 import type { Preview } from './sendFlow';
@@ -14,6 +15,19 @@ export interface PreviewDialogProps {
 
 /** What would leave the device, next to the text as written, before it is sent. */
 export function PreviewDialog({ preview, dontAsk, onDontAsk, onConfirm, onCancel }: PreviewDialogProps) {
+  const confirmRef = useRef(onConfirm);
+  confirmRef.current = onConfirm;
+  // Enter confirms wherever the focus is, except on a button, which answers Enter itself.
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== 'Enter' || event.isComposing || event.defaultPrevented) return;
+      if (event.target instanceof HTMLButtonElement) return;
+      event.preventDefault();
+      confirmRef.current();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
   return (
     <Dialog width={PREVIEW_WIDTH} heading="Yapay zekâya gönderilecek metin" onClose={onCancel} class="sent-dialog">
       <p class="sent-dialog__intro">
@@ -34,7 +48,7 @@ export function PreviewDialog({ preview, dontAsk, onDontAsk, onConfirm, onCancel
         <Button variant="secondary" onClick={onCancel}>
           Vazgeç
         </Button>
-        <Button variant="primary" onClick={onConfirm}>
+        <Button variant="primary" onClick={onConfirm} data-autofocus>
           Onayla ve gönder
         </Button>
       </div>

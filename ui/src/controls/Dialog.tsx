@@ -1,5 +1,6 @@
 import type { ComponentChildren } from 'preact';
-import { useLayoutEffect, useRef } from 'preact/hooks';
+import { useRef } from 'preact/hooks';
+import { useEscape, useFocusTrap } from './modal';
 
 let nextId = 0;
 
@@ -15,27 +16,22 @@ export interface DialogProps {
 
 /**
  * While rendered: a full-window backdrop button ("Kapat") and, centred above it, the modal
- * dialog labelled by its heading. A backdrop click or Escape calls `onClose`.
+ * dialog labelled by its heading. A backdrop click or Escape calls `onClose`; the focus stays
+ * inside while it is shown and goes back where it was when it closes.
  */
 export function Dialog({ width, heading, onClose, children, class: cls }: DialogProps) {
   const headingId = useRef(`dialog-heading-${++nextId}`).current;
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
-  // Attached before the dialog is painted, so an Escape pressed the moment it shows is not lost.
-  useLayoutEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') {
-        event.preventDefault();
-        closeRef.current();
-      }
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, []);
+  const dialogRef = useRef<HTMLDivElement>(null);
+  useEscape(() => closeRef.current());
+  useFocusTrap(dialogRef);
   return (
     <div class="dialog-layer">
       <button type="button" class="dialog-layer__backdrop" aria-label="Kapat" onClick={() => closeRef.current()} />
       <div
+        ref={dialogRef}
+        tabIndex={-1}
         role="dialog"
         aria-modal="true"
         aria-labelledby={headingId}

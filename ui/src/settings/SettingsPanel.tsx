@@ -1,8 +1,8 @@
 import type { JSX } from 'preact';
-import { useState } from 'preact/hooks';
+import { useRef, useState } from 'preact/hooks';
 import { Sparkles } from 'lucide-preact';
 import { ConnectionSection } from '../assistant/ConnectionSection';
-import { CardTitleBar, IconLock, IconShield } from '../controls';
+import { CardTitleBar, IconLock, IconShield, useEscape, useFocusTrap } from '../controls';
 import { PrivacySection } from './PrivacySection';
 import { VaultSection } from './VaultSection';
 import './settings.css';
@@ -17,14 +17,17 @@ const SECTIONS: { id: Section; label: string; icon: () => JSX.Element }[] = [
 
 /**
  * The settings panel over the workspace; it always opens at the privacy section. It sits in
- * the dialog frame's layer and backdrop, but unlike a dialog Escape does not close it.
+ * the dialog frame's layer and backdrop; Escape closes it and the focus stays inside.
  */
 export function SettingsPanel({ onClose }: { onClose: () => void }) {
   const [section, setSection] = useState<Section>('privacy');
+  const panel = useRef<HTMLDivElement>(null);
+  useEscape(onClose);
+  useFocusTrap(panel);
   return (
     <div class="dialog-layer">
       <button type="button" class="dialog-layer__backdrop" aria-label="Ayarları kapat" onClick={onClose} />
-      <div class="settings-panel" role="dialog" aria-modal="true" aria-label="Ayarlar">
+      <div ref={panel} tabIndex={-1} class="settings-panel" role="dialog" aria-modal="true" aria-label="Ayarlar">
         <CardTitleBar title="Ayarlar" />
         <div class="settings-panel__body">
           <nav class="settings-nav" aria-label="Ayar bölümleri">
