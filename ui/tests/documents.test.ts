@@ -67,6 +67,8 @@ describe('documents', () => {
       plain: TEXT,
       masked: 'Davacı [KİŞİ_1]\nikinci paragraf',
       entries: [ali],
+      draft: null,
+      dontAsk: false,
       document: { jobId: 'j1', name: 'karar.pdf' },
     });
 
