@@ -100,7 +100,8 @@ test('vault section: set, change and remove the master password', async ({ page,
   await page.screenshot({ path: testInfo.outputPath('settings-vault.png') });
 
   await panel.getByRole('button', { name: 'Parola koy' }).click();
-  const next = panel.getByPlaceholder('Yeni ana parola (en az 8 karakter)');
+  // Each field carries a visible label, not only a placeholder.
+  const next = panel.getByLabel('Yeni ana parola', { exact: true });
   await expect(next).toBeFocused();
   await next.fill('1234567');
   await expect(panel.getByText('Parola en az 8 karakter olmalı.')).toBeVisible();
@@ -108,23 +109,34 @@ test('vault section: set, change and remove the master password', async ({ page,
   await expect(panel.getByRole('button', { name: 'Parolayı koy' })).toBeDisabled();
   await page.screenshot({ path: testInfo.outputPath('settings-password-form.png') });
   await next.fill('ilk parola 1');
-  await panel.getByPlaceholder('Yeni parolayı tekrar yazın').fill('ilk parola 1');
+  await panel.getByLabel('Yeni parola (tekrar)').fill('ilk parola 1');
   await panel.getByRole('button', { name: 'Parolayı koy' }).click();
   await expect(panel.getByText('Ek ana parola açık')).toBeVisible();
+  await expect(panel.getByRole('status')).toHaveText('Ana parola konuldu. Kasa bundan sonra yalnızca bu parolayla açılır.');
   expect((await call<VaultStatus>(page, 'vault_status')).mode).toBe('password');
 
-  // A wrong current password keeps the form open with the error at the top.
+  // A wrong current password keeps the form open with the error at the top; the
+  // confirmation of the last action went when this one started.
   await panel.getByRole('button', { name: 'Değiştir' }).click();
-  await panel.getByPlaceholder('Mevcut ana parola').fill('yanlış parola');
+  await expect(panel.getByRole('status')).toHaveCount(0);
+  await panel.getByLabel('Mevcut ana parola').fill('yanlış parola');
   await panel.getByPlaceholder('Yeni ana parola (en az 8 karakter)').fill('ikinci parola 2');
   await panel.getByPlaceholder('Yeni parolayı tekrar yazın').fill('ikinci parola 2');
   await panel.getByRole('button', { name: 'Parolayı değiştir' }).click();
   await expect(panel.locator('.error-box')).toBeVisible();
   await expect(panel.getByPlaceholder('Mevcut ana parola')).toHaveValue('yanlış parola');
-  await panel.getByPlaceholder('Mevcut ana parola').fill('ilk parola 1');
-  await panel.getByPlaceholder('Mevcut ana parola').press('Enter');
+  // Leaving the form and starting again clears the old error.
+  await panel.getByRole('button', { name: 'Vazgeç' }).click();
+  await expect(panel.locator('.error-box')).toBeVisible();
+  await panel.getByRole('button', { name: 'Değiştir' }).click();
+  await expect(panel.locator('.error-box')).toHaveCount(0);
+  await panel.getByLabel('Mevcut ana parola').fill('ilk parola 1');
+  await panel.getByLabel('Yeni ana parola', { exact: true }).fill('ikinci parola 2');
+  await panel.getByLabel('Yeni parola (tekrar)').fill('ikinci parola 2');
+  await panel.getByLabel('Mevcut ana parola').press('Enter');
   await expect(panel.getByRole('button', { name: 'Değiştir' })).toBeVisible();
   await expect(panel.locator('.error-box')).toHaveCount(0);
+  await expect(panel.getByRole('status')).toHaveText('Ana parola değiştirildi. Kasa bundan sonra yeni parolayla açılır.');
 
   // The new password opens the vault; the old one no longer does.
   await call(page, 'vault_lock');
@@ -150,6 +162,9 @@ test('vault section: set, change and remove the master password', async ({ page,
   await page.getByRole('button', { name: 'Parolayı kaldır' }).click();
   await expect(page.getByText('Anahtar işletim sisteminin anahtar deposunda')).toBeVisible();
   await expect(page.getByRole('button', { name: 'Parola koy' })).toBeVisible();
+  await expect(page.getByRole('dialog').getByRole('status')).toHaveText(
+    'Ana parola kaldırıldı. Kasa, bu bilgisayarda oturum açıkken kendiliğinden açılır.',
+  );
   expect((await call<VaultStatus>(page, 'vault_status')).mode).toBe('keychain');
 });
 

@@ -16,6 +16,16 @@ export function VaultSection() {
   const error = prefsState.error ?? vaultState.error;
   const busy = vaultState.busy || prefsState.busy;
   const path = vaultState.status?.path;
+  // Each action starts with a clean slate: an old error or confirmation never reads as the
+  // answer to what the user does next.
+  const start = () => {
+    prefs.clearNotices();
+    vault.clearError();
+  };
+  const openForm = (mode: PasswordFormMode) => {
+    start();
+    setForm(mode);
+  };
 
   return (
     <section aria-labelledby="settings-vault">
@@ -52,20 +62,32 @@ export function VaultSection() {
           {form === null &&
             (passwordMode ? (
               <div class="settings-card__actions">
-                <Button variant="secondary" onClick={() => setForm('change')}>
+                <Button variant="secondary" onClick={() => openForm('change')}>
                   Değiştir
                 </Button>
-                <Button variant="ghost" onClick={() => setForm('remove')}>
+                <Button variant="ghost" onClick={() => openForm('remove')}>
                   Kaldır
                 </Button>
               </div>
             ) : (
-              <Button variant="primary" onClick={() => setForm('set')}>
+              <Button variant="primary" onClick={() => openForm('set')}>
                 Parola koy
               </Button>
             ))}
         </div>
-        {form !== null && <PasswordForm key={form} mode={form} busy={busy} onDone={() => setForm(null)} />}
+        {form !== null && (
+          <PasswordForm
+            key={form}
+            mode={form}
+            busy={busy}
+            onStart={start}
+            onSucceeded={(notice) => {
+              setForm(null);
+              prefs.announce(notice);
+            }}
+            onCancel={() => setForm(null)}
+          />
+        )}
       </Card>
 
       <SectionLabel>Otomatik kilit</SectionLabel>
@@ -79,7 +101,10 @@ export function VaultSection() {
           class="field settings-select"
           aria-label="Otomatik kilit süresi"
           value={String(prefsState.autoLockMinutes)}
-          onChange={(e) => void prefs.setAutoLock(Number(e.currentTarget.value))}
+          onChange={(e) => {
+            vault.clearError();
+            void prefs.setAutoLock(Number(e.currentTarget.value));
+          }}
         >
           {idleChoicesFor(prefsState.autoLockMinutes).map((choice) => (
             <option key={choice.minutes} value={String(choice.minutes)}>
@@ -99,7 +124,10 @@ export function VaultSection() {
             yerleştirilir ve kurtarma ifadenizle açılır.
           </div>
         </div>
-        <Button variant="secondary" disabled={busy} onClick={() => void prefs.backup()}>
+        <Button variant="secondary" disabled={busy} onClick={() => {
+            vault.clearError();
+            void prefs.backup();
+          }}>
           Yedek al
         </Button>
       </Card>
@@ -116,10 +144,17 @@ export function VaultSection() {
   );
 }
 
-const PLACEHOLDERS = {
-  current: 'Mevcut ana parola',
-  next: 'Yeni ana parola (en az 8 karakter)',
-  repeat: 'Yeni parolayı tekrar yazın',
+const FIELDS = {
+  current: { label: 'Mevcut ana parola', placeholder: 'Mevcut ana parola', autoComplete: 'current-password' },
+  next: { label: 'Yeni ana parola', placeholder: 'Yeni ana parola (en az 8 karakter)', autoComplete: 'new-password' },
+  repeat: { label: 'Yeni parola (tekrar)', placeholder: 'Yeni parolayı tekrar yazın', autoComplete: 'new-password' },
+} as const;
+
+/** What the section says once the core has done it. */
+export const PASSWORD_DONE: Record<PasswordFormMode, string> = {
+  set: 'Ana parola konuldu. Kasa bundan sonra yalnızca bu parolayla açılır.',
+  change: 'Ana parola değiştirildi. Kasa bundan sonra yeni parolayla açılır.',
+  remove: 'Ana parola kaldırıldı. Kasa, bu bilgisayarda oturum açıkken kendiliğinden açılır.',
 };
 
 const SUBMIT: Record<PasswordFormMode, { label: string; variant: 'primary' | 'danger' }> = {
@@ -128,8 +163,16 @@ const SUBMIT: Record<PasswordFormMode, { label: string; variant: 'primary' | 'da
   remove: { label: 'Parolayı kaldır', variant: 'danger' },
 };
 
+interface PasswordFormProps {
+  mode: PasswordFormMode;
+  busy: boolean;
+  onStart: () => void;
+  onSucceeded: (notice: string) => void;
+  onCancel: () => void;
+}
+
 /** Set, change or remove the master password; stays open with its text when it fails. */
-function PasswordForm({ mode, busy, onDone }: { mode: PasswordFormMode; busy: boolean; onDone: () => void }) {
+function PasswordForm({ mode, busy, onStart, onSucceeded, onCancel }: PasswordFormProps) {
   const { vault } = useApp();
   const [current, setCurrent] = useState('');
   const [next, setNext] = useState('');
@@ -146,11 +189,12 @@ function PasswordForm({ mode, busy, onDone }: { mode: PasswordFormMode; busy: bo
 
   const submit = async () => {
     if (!valid || busy) return;
+    onStart();
     const ok =
       mode === 'remove'
         ? await vault.removePassword(current)
         : await vault.setPassword(mode === 'change' ? current : null, next);
-    if (ok) onDone();
+    if (ok) onSucceeded(PASSWORD_DONE[mode]);
   };
   const onKeyDown = (e: KeyboardEvent) => {
     if (e.key === 'Enter') {
@@ -158,26 +202,28 @@ function PasswordForm({ mode, busy, onDone }: { mode: PasswordFormMode; busy: bo
       void submit();
     }
   };
-  const input = (value: string, set: (v: string) => void, placeholder: string, focus: boolean) => (
-    <input
-      ref={focus ? first : undefined}
-      type="password"
-      class="field"
-      placeholder={placeholder}
-      aria-label={placeholder}
-      autoComplete={placeholder === PLACEHOLDERS.current ? 'current-password' : 'new-password'}
-      value={value}
-      onInput={(e) => set(e.currentTarget.value)}
-      onKeyDown={onKeyDown}
-    />
+  const input = (field: keyof typeof FIELDS, value: string, set: (v: string) => void, focus: boolean) => (
+    <label class="password-form__field">
+      <span class="password-form__label">{FIELDS[field].label}</span>
+      <input
+        ref={focus ? first : undefined}
+        type="password"
+        class="field"
+        placeholder={FIELDS[field].placeholder}
+        autoComplete={FIELDS[field].autoComplete}
+        value={value}
+        onInput={(e) => set(e.currentTarget.value)}
+        onKeyDown={onKeyDown}
+      />
+    </label>
   );
 
   return (
     <div class="password-form">
       <div class="password-form__fields">
-        {shown.current && input(current, setCurrent, PLACEHOLDERS.current, true)}
-        {shown.next && input(next, setNext, PLACEHOLDERS.next, !shown.current)}
-        {shown.next && input(repeat, setRepeat, PLACEHOLDERS.repeat, false)}
+        {shown.current && input('current', current, setCurrent, true)}
+        {shown.next && input('next', next, setNext, !shown.current)}
+        {shown.next && input('repeat', repeat, setRepeat, false)}
       </div>
       {problems.map((p) => (
         <p key={p} class="password-form__problem">
@@ -185,7 +231,7 @@ function PasswordForm({ mode, busy, onDone }: { mode: PasswordFormMode; busy: bo
         </p>
       ))}
       <div class="password-form__actions">
-        <Button variant="secondary" onClick={onDone}>
+        <Button variant="secondary" onClick={onCancel}>
           Vazgeç
         </Button>
         <Button variant={SUBMIT[mode].variant} disabled={!valid || busy} onClick={() => void submit()}>

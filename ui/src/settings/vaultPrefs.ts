@@ -41,10 +41,20 @@ export class VaultPrefsController extends Store<VaultPrefsState> {
     }
   }
 
+  /** A new action in the vault section starts: what the last one said is no longer current. */
+  clearNotices(): void {
+    if (this.get().error !== null || this.get().notice !== null) this.patch({ error: null, notice: null });
+  }
+
+  /** Confirms an action that succeeded elsewhere (a password change). */
+  announce(notice: string): void {
+    this.patch({ error: null, notice });
+  }
+
   /** Stores a new idle time; a failure brings the previous one back. */
   async setAutoLock(minutes: number): Promise<void> {
     const before = this.get().autoLockMinutes;
-    this.patch({ autoLockMinutes: minutes, error: null });
+    this.patch({ autoLockMinutes: minutes, error: null, notice: null });
     try {
       await this.invoke('vault_set_auto_lock', { minutes });
     } catch (failure) {

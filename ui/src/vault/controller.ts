@@ -134,6 +134,11 @@ export class VaultController extends Store<VaultState> {
     }
   }
 
+  /** Forgets the last action's error when the user starts another one. */
+  clearError(): void {
+    if (this.get().error !== null) this.patch({ error: null });
+  }
+
   /** Creates the vault; the recovery phrase is held until `finishSetup`. */
   async create(password: string | null): Promise<boolean> {
     const result = await this.guarded<{ recoveryPhrase: string[] }>('vault_create', {
