@@ -6,6 +6,7 @@
 #include "app/config/identity.h"
 #include "app/entry_points.h"
 #include "app/gui_module.h"
+#include "app/wipe_on_free.h"
 
 int main(int argc, char** argv) {
   std::string_view first = argc > 1 ? argv[1] : "";
@@ -17,5 +18,7 @@ int main(int argc, char** argv) {
   }
   // Subcommands get their own arguments, starting with their name.
   if (first == "mask") return orvane::run_mask_cli(argc - 1, argv + 1);
+  // The window and `orvane serve` take the master password and the recovery phrase.
+  orvane::wipe_freed_memory();
   return orvane::run_gui_module(argc, argv);
 }

@@ -14,6 +14,7 @@
 
 #include "app/assets/assets.h"
 #include "bridge/connections.h"
+#include "platform/linux/loop/main_loop.h"
 #include "app/config/identity.h"
 
 namespace orvane::bridge {
@@ -288,6 +289,7 @@ struct HttpBridge::Impl {
     }
     if (p.starts_with(kIpcPrefix)) {
       self->call(msg, p.substr(kIpcPrefix.size()));
+      loop::scrub_stack_when_idle();
     } else {
       self->serve_page(msg, p);
     }

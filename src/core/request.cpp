@@ -36,29 +36,6 @@ Response Response::from(Answer answer) {
   return error(Kind::refused, text);
 }
 
-void wipe(std::string& text) {
-  // explicit_bzero is never optimised away; the whole buffer is cleared, since growing
-  // the text may have left bytes past its current end.
-  explicit_bzero(text.data(), text.capacity());
-  text.clear();
-}
-
-void wipe(Json& value) {
-  // Nesting is bounded by kMaxJsonDepth for everything read from a request.
-  if (value.is_string()) {
-    wipe(value.get_ref<std::string&>());
-  } else if (value.is_array()) {
-    for (Json& item : value) wipe(item);
-  } else if (value.is_object()) {
-    for (auto& [key, item] : value.items()) {
-      auto& stored_key = const_cast<std::string&>(key);
-      explicit_bzero(stored_key.data(), stored_key.capacity());
-      wipe(item);
-    }
-  }
-  value = nullptr;
-}
-
 std::size_t json_depth(std::string_view text, std::size_t limit) {
   std::size_t depth = 0;
   std::size_t deepest = 0;

@@ -19,6 +19,7 @@
 
 #include "core/dispatcher.h"
 #include "core/json.h"
+#include "core/wipe.h"
 
 namespace orvane {
 
@@ -58,11 +59,6 @@ using Respond = std::function<void(Response)>;
 std::string wire_json(const Json& value);
 // The text with every ill-formed UTF-8 sequence replaced by U+FFFD.
 std::string valid_utf8(std::string_view text);
-
-// Overwrites the bytes in a way the compiler keeps, then empties the text.
-void wipe(std::string& text);
-// Wipes every text (keys and values) held in a JSON value, then empties it.
-void wipe(Json& value);
 
 // The deepest nesting of arrays and objects in a JSON text (strings are skipped).
 // Stops counting past `limit` and answers limit + 1.

@@ -1,5 +1,7 @@
 #include "core/worker.h"
 
+#include "core/wipe.h"
+
 namespace orvane {
 
 Worker::Worker() : thread_([this] { loop(); }) {}
@@ -38,6 +40,9 @@ void Worker::loop() {
       jobs_.pop_front();
     }
     job();
+    job = nullptr;
+    // A job may have carried a password; what its calls left on this stack goes now.
+    scrub_stack();
   }
 }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/shell/shell.h"
+#include "platform/linux/loop/main_loop.h"
 
 namespace orvane::shell {
 
@@ -84,6 +85,7 @@ void Shell::on_message(JSCValue* message, WebKitScriptMessageReply* reply) {
   g_object_unref(cmd);
   g_object_unref(args);
   requests_.handle(name, std::move(body), std::move(respond));
+  loop::scrub_stack_when_idle();
 }
 
 void Shell::emit(std::string_view name, const Json& payload) {

@@ -12,6 +12,11 @@ namespace orvane::loop {
 // hand. Safe from any thread.
 void post(std::function<void()> work);
 
+// Clears the loop thread's stack below the loop (scrub_stack) once the callback in hand
+// and everything waiting have run. Called after reading a call that may carry a
+// password: libsoup and WebKit read through stack buffers of their own.
+void scrub_stack_when_idle();
+
 // Vault and masking commands on `worker`, their answers on the main loop.
 Threads worker_then_loop(Worker& worker);
 
