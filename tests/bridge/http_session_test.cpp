@@ -178,8 +178,6 @@ TEST(HttpSession, MalformedRequestsAreRefusedAndChangeNothing) {
        422, ""},
       {"wrong type in a structure", post("masking_commit", R"({"request":{"conversationId":1,"text":"x"}})", {auth}),
        422, ""},
-      {"minutes negative", post("vault_set_auto_lock", R"({"minutes":-1})", {auth}), 422, ""},
-      {"minutes fraction", post("vault_set_auto_lock", R"({"minutes":1.5})", {auth}), 422, ""},
       {"kind unknown", post("dictionary_add", R"({"value":"Ali","kind":"hayvan"})", {auth}), 422, ""},
       {"over the limit, announced", [&] {
          HttpRequest r = post("conversation_create", "", {auth});

@@ -1,6 +1,9 @@
 // Load and crash runs against the real `orvane serve`. They check correctness only and
 // print what they measured; speed is not asserted.
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -8,9 +11,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
+#include <regex>
+#include <set>
 #include <thread>
 
 #include "serve_process.h"
@@ -140,76 +148,198 @@ TEST(Stress, EightClientsMixedStream) {
   fs::remove_all(root);
 }
 
-TEST(Stress, KilledInTheMiddleOfCommits) {
+// The write-ahead log as a SIGKILL left it. Its committed part is the chain of frames of
+// the current generation (matching salts, checksums chained from the header) up to the
+// last commit frame; whatever follows was written by a transaction that did not commit,
+// or is left over from an earlier one. Frame headers are not encrypted, so this needs no
+// key.
+struct Wal {
+  std::string bytes;
+  std::size_t committed_frames = 0;
+  std::size_t committed_end = 0;  // the offset just past the last commit frame
+};
+
+Wal read_wal(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  Wal wal;
+  wal.bytes.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string& b = wal.bytes;
+  if (b.size() < 32) return wal;
+  auto be32 = [&](std::size_t at) {
+    return (std::uint32_t{static_cast<unsigned char>(b[at])} << 24) |
+           (std::uint32_t{static_cast<unsigned char>(b[at + 1])} << 16) |
+           (std::uint32_t{static_cast<unsigned char>(b[at + 2])} << 8) |
+           std::uint32_t{static_cast<unsigned char>(b[at + 3])};
+  };
+  const std::uint32_t magic = be32(0);
+  if (magic != 0x377f0682 && magic != 0x377f0683) return wal;
+  // The checksums' words are big-endian when the magic's low bit is set.
+  const bool big_endian = (magic & 1) != 0;
+  auto word = [&](std::size_t at) { return big_endian ? be32(at) : __builtin_bswap32(be32(at)); };
+  std::uint32_t s0 = 0;
+  std::uint32_t s1 = 0;
+  auto checksum = [&](std::size_t at, std::size_t size) {
+    for (std::size_t i = at; i < at + size; i += 8) {
+      s0 += word(i) + s1;
+      s1 += word(i + 4) + s0;
+    }
+  };
+  const std::size_t page = be32(8);
+  checksum(0, 24);
+  if (s0 != be32(24) || s1 != be32(28)) return wal;
+  wal.committed_end = 32;
+  std::size_t frames = 0;
+  for (std::size_t at = 32; at + 24 + page <= b.size(); at += 24 + page) {
+    if (be32(at + 8) != be32(16) || be32(at + 12) != be32(20)) break;
+    checksum(at, 8);
+    checksum(at + 24, page);
+    if (s0 != be32(at + 16) || s1 != be32(at + 20)) break;
+    ++frames;
+    if (be32(at + 4) != 0) {  // a commit frame carries the database's size
+      wal.committed_frames = frames;
+      wal.committed_end = at + 24 + page;
+    }
+  }
+  return wal;
+}
+
+// True when the process died while writing a transaction: past the log's committed part
+// there are bytes that were not there before the transaction began.
+bool cut_mid_write(const Wal& before, const Wal& after) {
+  if (after.bytes.size() <= after.committed_end) return false;
+  const std::string_view written = std::string_view(after.bytes).substr(after.committed_end);
+  const std::string_view earlier = before.bytes.size() > after.committed_end
+                                       ? std::string_view(before.bytes).substr(after.committed_end, written.size())
+                                       : std::string_view();
+  return written != earlier;
+}
+
+// Waits for the next write to one file of a directory (inotify).
+class WriteWatch {
+ public:
+  WriteWatch(const fs::path& dir, std::string name) : name_(std::move(name)) {
+    fd_ = ::inotify_init1(IN_CLOEXEC);
+    ::inotify_add_watch(fd_, dir.c_str(), IN_MODIFY);
+  }
+  ~WriteWatch() { ::close(fd_); }
+  WriteWatch(const WriteWatch&) = delete;
+  WriteWatch& operator=(const WriteWatch&) = delete;
+
+  // True at the first write after the watch began, false when none came in time.
+  bool wait(std::chrono::seconds limit) {
+    alignas(inotify_event) char buffer[4096];
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+      pollfd p{fd_, POLLIN, 0};
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+      if (::poll(&p, 1, static_cast<int>(std::max<long long>(left, 1))) <= 0) continue;
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0 && name_ == event->name) return true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return false;
+  }
+
+ private:
+  int fd_ = -1;
+  std::string name_;
+};
+
+bool has_message(const Json& list, const std::string& text) {
+  return std::any_of(list.begin(), list.end(), [&](const Json& m) { return m["content"] == text; });
+}
+
+// Every token in a stored masked text is one its conversation's table can resolve.
+void expect_tokens_resolve(const Json& messages, const Json& table) {
+  std::set<std::string> tokens;
+  for (const Json& entry : table) tokens.insert(entry["token"].get<std::string>());
+  const std::regex token(R"(\[[^\[\]\s]+_[0-9]+\])");
+  for (const Json& m : messages) {
+    const std::string sent = m["sentContent"].is_string() ? m["sentContent"].get<std::string>() : "";
+    for (std::sregex_iterator it(sent.begin(), sent.end(), token), end; it != end; ++it) {
+      EXPECT_TRUE(tokens.contains(it->str())) << it->str() << " has no entry in the table";
+    }
+  }
+}
+
+TEST(Stress, KilledWhileACommitIsBeingWritten) {
   const fs::path root = make_temp_dir("kill");
   const fs::path data = root / "data";
+  const std::string password = "çökme testi parolası";
   std::string id;
   {
     ServeProcess serve(data);
-    ASSERT_NE(serve.port(), 0);
-    serve.ok("vault_create", {{"password", "çökme testi parolası"}});
+    ASSERT_NE(serve.port(), 0) << serve.error_output();
+    serve.ok("vault_create", {{"password", password}});
     id = serve.ok("conversation_create", {{"title", "Çökme"}}).get<std::string>();
-    serve.signal(SIGKILL);
-    serve.wait();
   }
+  // The commit in flight is large, so that writing it takes many writes of the log, and
+  // carries a value of its own, so that its mapping entry shows whether it was stored.
+  std::string filler;
+  while (filler.size() < (std::size_t{1} << 20)) filler += "dava dosyası incelendi ve bilirkişi raporu okundu; ";
 
-  std::mt19937 random(7);
-  std::vector<std::string> answered;  // texts of every commit the server answered 200 for
-  int unanswered = 0;
-  for (int round = 0; round < 20; ++round) {
+  struct InFlight {
+    std::string text;
+    std::string value;
+  };
+  std::vector<std::string> answered;
+  std::optional<InFlight> in_flight;
+  int interrupted = 0;
+  constexpr int kRounds = 6;
+  for (int round = 0; round <= kRounds; ++round) {
     SCOPED_TRACE(round);
     ServeProcess serve(data);
     ASSERT_NE(serve.port(), 0) << serve.error_output();
-    // The vault opens every time, and holds everything answered before.
-    ASSERT_EQ(serve.call("vault_unlock_with_password", R"({"password":"çökme testi parolası"})").status, 200);
-    Json list = serve.ok("message_list", {{"conversationId", id}});
-    std::vector<std::string> stored;
-    for (const Json& m : list) stored.push_back(m["content"].get<std::string>());
-    for (const std::string& text : answered) {
-      EXPECT_NE(std::find(stored.begin(), stored.end(), text), stored.end()) << text;
+    ASSERT_EQ(serve.call("vault_unlock_with_password", Json{{"password", password}}.dump()).status, 200);
+    const Json messages = serve.ok("message_list", {{"conversationId", id}});
+    const Json table = serve.ok("mapping_table", {{"conversationId", id}});
+    for (const std::string& text : answered) EXPECT_TRUE(has_message(messages, text)) << text;
+    expect_tokens_resolve(messages, table);
+    if (in_flight) {
+      // The commit the kill hit is stored whole (message and entry) or not at all.
+      const bool stored = has_message(messages, in_flight->text);
+      const bool entry = std::any_of(table.begin(), table.end(), [&](const Json& e) { return e["real"] == in_flight->value; });
+      EXPECT_EQ(stored, entry) << "message stored: " << stored << ", its entry stored: " << entry;
     }
-    // Messages the server may have stored without answering (the kill came between the
-    // write and the answer) are the only extras.
-    EXPECT_LE(stored.size(), answered.size() + static_cast<std::size_t>(unanswered));
-    answered = stored;
-    unanswered = 0;
+    if (round == kRounds) break;
 
-    // A stream of commits from two clients; the kill lands at a random moment.
-    std::atomic<bool> stop{false};
-    std::mutex mutex;
-    std::atomic<int> sequence{0};
-    auto client = [&] {
-      while (!stop) {
-        std::string text = "Round " + std::to_string(round) + " mesaj " + std::to_string(sequence++) +
-                           ": Ayşe Kaya 10000000146";
-        HttpResponse r = serve.call(
-            "masking_commit", Json{{"request", {{"conversationId", id}, {"text", text}}}}.dump());
-        std::lock_guard lock(mutex);
-        if (r.status == 200) {
-          answered.push_back(text);
-        } else {
-          ++unanswered;
-        }
-      }
-    };
-    std::thread a(client);
-    std::thread b(client);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50 + random() % 250));
+    for (int i = 0; i < 2; ++i) {
+      const std::string text = "Tur " + std::to_string(round) + " mesaj " + std::to_string(i) + ": Ayşe Kaya 10000000146";
+      serve.ok("masking_commit", {{"request", {{"conversationId", id}, {"text", text}}}});
+      answered.push_back(text);
+    }
+
+    InFlight commit;
+    commit.value = "muvekkil." + std::to_string(round) + "@ornek.com.tr";
+    commit.text = "Yazışma " + commit.value + " adresinden. " + filler;
+    const Wal before = read_wal(data / "vault.db-wal");
+    WriteWatch watch(data, "vault.db-wal");
+    HttpResponse response;
+    std::thread sender([&] {
+      response = serve.call("masking_commit",
+                            Json{{"request", {{"conversationId", id}, {"text", commit.text}}}}.dump());
+    });
+    const bool wrote = watch.wait(std::chrono::seconds(120));
     serve.signal(SIGKILL);
     EXPECT_EQ(serve.wait(), -SIGKILL);
-    stop = true;
-    a.join();
-    b.join();
+    sender.join();
+    ASSERT_TRUE(wrote) << "the commit never wrote to the log";
+    if (response.status == 200) answered.push_back(commit.text);
+    const Wal after = read_wal(data / "vault.db-wal");
+    const bool cut = cut_mid_write(before, after);
+    interrupted += cut ? 1 : 0;
+    std::printf("kill %d: %zu committed frames in the log, %zu bytes after them%s\n", round, after.committed_frames,
+                after.bytes.size() - std::min(after.bytes.size(), after.committed_end),
+                cut ? ", written by the commit in flight" : "");
+    in_flight = commit;
   }
-  ServeProcess last(data);
-  ASSERT_EQ(last.call("vault_unlock_with_password", R"({"password":"çökme testi parolası"})").status, 200);
-  Json list = last.ok("message_list", {{"conversationId", id}});
-  std::printf("kill: 20 SIGKILLs during commits; %zu messages stored, every answered one present\n",
-              list.size());
-  for (const std::string& text : answered) {
-    EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&](const Json& m) { return m["content"] == text; }))
-        << text;
-  }
+  // Proof that the kills are not all before or after the writes: at least one left a
+  // transaction half-written in the log, which the next open rolled back.
+  EXPECT_GE(interrupted, 1) << "no kill landed while a commit was being written";
+  std::printf("kill: %d of %d kills landed while a commit was being written\n", interrupted, kRounds);
   fs::remove_all(root);
 }
 

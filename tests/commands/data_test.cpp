@@ -86,9 +86,6 @@ TEST_F(DataCommands, ArgumentDecodingRefusesBeforeAnythingRuns) {
       {"masking_preview", {{"request", {{"conversationId", 3}, {"text", "x"}}}}, "request"},
       {"masking_preview", {{"request", {{"conversationId", nullptr}}}}, "request"},
       {"masking_settings_set", {{"settings", {{"enabled", true}}}}, "settings"},
-      {"vault_set_auto_lock", {{"minutes", -1}}, "minutes"},
-      {"vault_set_auto_lock", {{"minutes", 1.5}}, "minutes"},
-      {"vault_set_auto_lock", {{"minutes", "5"}}, "minutes"},
   };
   for (const Case& c : cases) {
     std::string text = err(c.name, c.args);
@@ -97,7 +94,6 @@ TEST_F(DataCommands, ArgumentDecodingRefusesBeforeAnythingRuns) {
   }
   EXPECT_EQ(ok("conversation_list")[0]["title"], "Adı kalsın");
   EXPECT_EQ(ok("dictionary_list").size(), 3u);
-  EXPECT_EQ(ok("vault_prefs_get")["autoLockMinutes"], 0);
 }
 
 TEST_F(DataCommands, Dictionary) {

@@ -21,17 +21,44 @@ std::string today() {
   return date;
 }
 
-TEST_F(VaultAdmin, AutoLockLimits) {
+// Every check of the `minutes` argument, from the JSON value to what the vault keeps.
+// A refused value leaves the stored one as it was.
+TEST_F(VaultAdmin, AutoLockMinutes) {
   create_vault();
   EXPECT_EQ(ok("vault_prefs_get").dump(), R"({"autoLockMinutes":0})");
-  ok("vault_set_auto_lock", {{"minutes", 15}});
-  EXPECT_EQ(ok("vault_prefs_get")["autoLockMinutes"], 15);
-  ok("vault_set_auto_lock", {{"minutes", 1440}});
-  EXPECT_EQ(err("vault_set_auto_lock", {{"minutes", 1441}}),
-            "otomatik kilit süresi en fazla 24 saat olabilir");
-  EXPECT_EQ(ok("vault_prefs_get")["autoLockMinutes"], 1440);
-  ok("vault_set_auto_lock", {{"minutes", 0}});
-  EXPECT_EQ(ok("vault_prefs_get")["autoLockMinutes"], 0);
+  constexpr const char* kOverADay = "otomatik kilit süresi en fazla 24 saat olabilir";
+  constexpr const char* kNotAWholeNumber = "`vault_set_auto_lock` komutunun `minutes` argümanı geçersiz";
+  struct Case {
+    const char* minutes;  // the argument as JSON text
+    const char* refusal;  // the start of the error text; nullptr: accepted
+  };
+  const Case cases[] = {
+      {"15", nullptr},
+      {"1440", nullptr},
+      {"0", nullptr},
+      {"1441", kOverADay},
+      {"4294967295", kOverADay},
+      {"4294967296", kNotAWholeNumber},
+      {"18446744073709551615", kNotAWholeNumber},
+      {"-1", kNotAWholeNumber},
+      {"1.5", kNotAWholeNumber},
+      {"5.0", kNotAWholeNumber},
+      {"\"5\"", kNotAWholeNumber},
+      {"true", kNotAWholeNumber},
+      {"null", kNotAWholeNumber},
+  };
+  Json stored = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.minutes);
+    const Json args = {{"minutes", Json::parse(c.minutes)}};
+    if (c.refusal == nullptr) {
+      ok("vault_set_auto_lock", args);
+      stored = args["minutes"];
+    } else {
+      EXPECT_TRUE(err("vault_set_auto_lock", args).starts_with(c.refusal));
+    }
+    EXPECT_EQ(ok("vault_prefs_get")["autoLockMinutes"], stored);
+  }
 }
 
 TEST_F(VaultAdmin, BackupOpensWithTheVaultKey) {

@@ -9,7 +9,7 @@
 namespace orvane {
 namespace {
 
-// A small table shaped like the program's: required and optional texts, `minutes`, and
+// A small table shaped like the program's: required and optional texts, and
 // an async command whose answer arrives later.
 class DispatcherTest : public testing::Test {
  protected:
@@ -28,13 +28,6 @@ class DispatcherTest : public testing::Test {
       return [this, password](AppState&) -> Result<Json> {
         ++runs;
         return password ? Json(*password) : Json(nullptr);
-      };
-    }));
-    dispatcher.add(Command::sync("vault_set_auto_lock", [this](Args& a) -> SyncRun {
-      std::uint32_t minutes = a.u32("minutes");
-      return [this, minutes](AppState&) -> Result<Json> {
-        ++runs;
-        return Json(minutes);
       };
     }));
     dispatcher.add(Command::sync("vault_lock", [this](Args&) -> SyncRun {
@@ -122,21 +115,6 @@ TEST_F(DispatcherTest, OptionalAbsentOrNullMeansNone) {
   auto wrong = call("vault_create", {{"password", false}});
   EXPECT_FALSE(wrong[0].ok);
   EXPECT_EQ(call("vault_create", {{"password", ""}})[0].value, Json(""));
-}
-
-TEST_F(DispatcherTest, MinutesRange) {
-  for (const char* accepted : {"0", "5", "4294967295"}) {
-    auto a = call("vault_set_auto_lock", {{"minutes", Json::parse(accepted)}});
-    ASSERT_TRUE(a[0].ok) << accepted << a[0].value;
-    EXPECT_EQ(a[0].value.dump(), accepted);
-  }
-  int before = runs;
-  for (const char* refused : {"-1", "1.5", "4294967296", "5.0", "\"5\"", "true", "null", "18446744073709551615"}) {
-    auto a = call("vault_set_auto_lock", {{"minutes", Json::parse(refused)}});
-    ASSERT_FALSE(a[0].ok) << refused;
-    EXPECT_NE(a[0].value.get<std::string>().find("`minutes`"), std::string::npos);
-  }
-  EXPECT_EQ(runs, before);
 }
 
 TEST_F(DispatcherTest, AsyncAnswersLaterExactlyOnce) {
