@@ -175,7 +175,7 @@ Result<std::vector<assistant::ChatTurn>> history(Vault& vault, std::string_view 
 Json snapshot(const Stream& stream) {
   Json out = Json::object();
   out["version"] = stream.version;
-  out["received"] = lossy_utf8(stream.received);
+  out["received"] = valid_utf8(stream.received);
   out["done"] = stream.done;
   out["stopped"] = stream.stopped;
   out["error"] = stream.error ? Json(*stream.error) : Json(nullptr);
@@ -196,7 +196,7 @@ void notify(Registry& registry, const std::string& id, Stream& stream) {
 // Stores what arrived as an assistant message.
 void store_answer(Stream& stream) {
   if (stream.received.empty()) return;
-  const std::string received = lossy_utf8(stream.received);
+  const std::string received = valid_utf8(stream.received);
   auto stored = stream.state->with_vault([&](Vault& vault) -> Result<std::string> {
     auto table = vault.mapping_table(stream.conversation_id);
     if (!table) return fail(table.error());

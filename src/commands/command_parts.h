@@ -13,6 +13,7 @@
 #include "commands/commands.h"
 #include "core/app_state.h"
 #include "core/args.h"
+#include "core/utf8.h"
 #include "masking/engine.h"
 #include "platform/credential_store.h"
 #include "vault/key_store.h"
@@ -39,10 +40,6 @@ KeyStore key_store(const AppState& state, const CommandServices& services);
 // decoder's own copy is wiped at once.
 SecretString secret_text(Args& args, std::string_view key);
 std::optional<SecretString> optional_secret_text(Args& args, std::string_view key);
-
-// The text with every byte that does not start a well-formed UTF-8 sequence replaced by
-// U+FFFD.
-std::string lossy_utf8(std::string_view text);
 
 // Runs `operation` on the open vault under the lock (VaultLocked when none is open) and
 // turns its value into JSON with `convert` (a result without a value becomes null).

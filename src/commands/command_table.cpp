@@ -1,7 +1,6 @@
 #include "commands/command_parts.h"
 #include "commands/commands.h"
 #include "commands/idle_lock.h"
-#include "masking/turkish.h"
 
 namespace orvane {
 
@@ -41,21 +40,6 @@ std::optional<SecretString> optional_secret_text(Args& args, std::string_view ke
   std::optional<std::string> text = args.optional_text(key);
   if (!text) return std::nullopt;
   return take_secret(*text);
-}
-
-std::string lossy_utf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) {
-    utf8::Char c = utf8::decode(text, pos);
-    if (c.code == utf8::kInvalid) {
-      out += "\xEF\xBF\xBD";
-    } else {
-      out.append(text.substr(pos, c.length));
-    }
-    pos += c.length;
-  }
-  return out;
 }
 
 }  // namespace commands

@@ -64,7 +64,7 @@ Result<std::string> read_whole_file(const fs::path& path) {
   std::string bytes(static_cast<std::size_t>(size), '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!in || in.gcount() != static_cast<std::streamsize>(bytes.size())) {
-    return fail(AppError::io("dosya okunamadı: " + lossy_utf8(path.filename().string())));
+    return fail(AppError::io("dosya okunamadı: " + valid_utf8(path.filename().string())));
   }
   return bytes;
 }
@@ -154,7 +154,7 @@ void document_open(AppState& state, CommandServices& services, const std::shared
     Result<Json> started = state.with_vault([&](Vault&) -> Result<Json> {
       auto bytes = read_whole_file(*chosen);
       if (!bytes) return fail(bytes.error());
-      const std::string name = lossy_utf8(chosen->filename().string());
+      const std::string name = valid_utf8(chosen->filename().string());
       auto id = jobs->start(name, std::move(*bytes));
       if (!id) return fail(id.error());
       return Json{{"jobId", *id}, {"name", name}};
@@ -189,7 +189,7 @@ void document_export(AppState& state, CommandServices& services, const std::stri
     if (auto written = documents::write_masked(*chosen, masked, format); !written) {
       return reply(Answer::error(written.error()));
     }
-    reply(Answer::success(Json(lossy_utf8(chosen->string()))));
+    reply(Answer::success(Json(valid_utf8(chosen->string()))));
   });
 }
 
@@ -214,7 +214,7 @@ void register_documents(Dispatcher& d, CommandServices& services) {
     std::string name = a.text("name");
     std::uint32_t size = a.u32("size");
     return [jobs, name, size](AppState& state) {
-      return on_vault(state, [&](Vault&) { return jobs->begin(lossy_utf8(name), size); });
+      return on_vault(state, [&](Vault&) { return jobs->begin(valid_utf8(name), size); });
     };
   }));
   d.add(Command::sync("document_import_chunk", [jobs](Args& a) -> SyncRun {

@@ -41,7 +41,7 @@ Result<Json> vault_status(AppState& state, const CommandServices& services, cons
   status["exists"] = exists;
   status["unlocked"] = unlocked;
   status["mode"] = mode && *mode ? Json(std::string(to_string(**mode))) : Json(nullptr);
-  status["path"] = lossy_utf8(db.string());
+  status["path"] = valid_utf8(db.string());
   status["keyFileError"] = mode ? Json(nullptr) : Json(key_file_problem(mode.error()));
   status["unlockWaitSeconds"] = backoff.wait_seconds(services.clock());
   return status;

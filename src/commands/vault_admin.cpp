@@ -71,7 +71,7 @@ void vault_backup(AppState& state, CommandServices& services, Reply reply) {
     if (!chosen || chosen->empty()) return reply(Answer::success(null_json()));
     Status exported = state.with_vault([&](Vault& vault) { return vault.export_to(*chosen); });
     if (!exported) return reply(Answer::error(exported.error()));
-    reply(Answer::success(Json(lossy_utf8(chosen->string()))));
+    reply(Answer::success(Json(valid_utf8(chosen->string()))));
   });
 }
 

@@ -6,16 +6,6 @@
 
 namespace orvane {
 
-std::string wire_json(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-std::string valid_utf8(std::string_view text) {
-  // The JSON writer already knows how to replace ill-formed sequences; reading its
-  // output back gives the repaired text.
-  return Json::parse(wire_json(Json(std::string(text)))).get<std::string>();
-}
-
 Response Response::error(Kind kind, std::string_view text) {
   Response r;
   r.kind = kind;

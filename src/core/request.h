@@ -19,6 +19,7 @@
 
 #include "core/dispatcher.h"
 #include "core/json.h"
+#include "core/utf8.h"
 #include "core/wipe.h"
 
 namespace orvane {
@@ -54,11 +55,6 @@ struct Response {
 };
 
 using Respond = std::function<void(Response)>;
-
-// The JSON text of a value; text that is not valid UTF-8 is replaced by U+FFFD.
-std::string wire_json(const Json& value);
-// The text with every ill-formed UTF-8 sequence replaced by U+FFFD.
-std::string valid_utf8(std::string_view text);
 
 // The deepest nesting of arrays and objects in a JSON text (strings are skipped).
 // Stops counting past `limit` and answers limit + 1.
