@@ -244,6 +244,43 @@ TEST_F(WindowTest, PageCallsGoThroughTheRequestPath) {
   EXPECT_TRUE(visible_windows().empty());
 }
 
+// The window's chrome is the desktop's: a header bar with the title and the system's
+// buttons. The page draws no window buttons of its own, and the header bar's close
+// button (at its right end) ends the program.
+const char* const kChromeProbe = R"js(
+for (let i = 0; i < 1200 && !document.querySelector('.window-card, .workspace'); i++) {
+  await new Promise((resolve) => setTimeout(resolve, 50));
+}
+const labels = ['Pencereyi kapat', 'Simge durumuna küçült', 'Yakınlaştır'];
+return {
+  screen: document.querySelector('.card-titlebar__title')?.textContent ?? null,
+  drawnButtons: document.querySelectorAll('.window-buttons').length +
+    [...document.querySelectorAll('button')].filter((b) => labels.includes(b.getAttribute('aria-label'))).length,
+};
+)js";
+
+TEST_F(WindowTest, ChromeIsTheDesktopsHeaderBar) {
+  start(false, kChromeProbe);
+  ASSERT_TRUE(eventually([&] { return log().find("orvane: probe {") != std::string::npos; })) << log();
+  std::string text = log();
+  auto at = text.find("orvane: probe {");
+  Json out = Json::parse(text.substr(at + 14, text.find('\n', at) - at - 14));
+  EXPECT_EQ(out["screen"], "Kasa Kurulumu") << out.dump();
+  EXPECT_EQ(out["drawnButtons"], 0) << out.dump();
+
+  ASSERT_TRUE(eventually([] { return visible_windows().size() == 1; }));
+  const std::string window = visible_windows().front();
+  Ran geometry = run("xdotool getwindowgeometry --shell " + window);
+  auto width_at = geometry.output.find("WIDTH=");
+  ASSERT_NE(width_at, std::string::npos) << geometry.output;
+  const int width = std::stoi(geometry.output.substr(width_at + 6));
+  // The header bar is 46 px high; its close button is the last one at its right end.
+  Ran click = run("xdotool mousemove --window " + window + " " + std::to_string(width - 23) + " 23 click 1");
+  ASSERT_EQ(click.status, 0) << click.output;
+  EXPECT_EQ(wait_for_exit(), 0) << log();
+  EXPECT_TRUE(visible_windows().empty());
+}
+
 TEST_F(WindowTest, WithoutASessionBusTheProgramRunsAlone) {
   start(/*without_session_bus=*/true);
   ASSERT_TRUE(eventually([&] { return log().find("orvane: painted") != std::string::npos; })) << log();

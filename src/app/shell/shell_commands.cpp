@@ -1,6 +1,7 @@
-// The shell's own commands: the window buttons and title-bar drag, the updater, the
-// restart and writing the clipboard. They live in the command table like every other command and run on the main
-// loop; the updater's network work runs on the update service's threads.
+// The shell's own commands: closing, minimising and zooming the window, the drag of the
+// page's title bar, the updater, the restart and writing the clipboard. They live in the
+// command table like every other command and run on the main loop; the updater's network
+// work runs on the update service's threads.
 #include "app/config/identity.h"
 #include "app/shell/shell.h"
 #include "platform/linux/loop/main_loop.h"

@@ -18,12 +18,13 @@ void Shell::build_window() {
   gtk_window_set_default_size(window_, config::kWindowWidth, config::kWindowHeight);
   gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), FALSE);
 
-  // The page draws its own title bars: the window is decorated by the client with an
-  // empty title bar, which keeps the resize edges and the shadow but shows nothing.
-  GtkWidget* titlebar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-  gtk_widget_set_size_request(titlebar, -1, 0);
-  gtk_widget_set_no_show_all(titlebar, TRUE);
-  gtk_window_set_titlebar(window_, titlebar);
+  // The desktop's own chrome: a header bar with the title and the window buttons in the
+  // order the desktop's settings give (close at least). The page draws no window buttons.
+  GtkWidget* header = gtk_header_bar_new();
+  gtk_header_bar_set_title(GTK_HEADER_BAR(header), std::string(config::kProductName).c_str());
+  gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(header), TRUE);
+  gtk_widget_show(header);
+  gtk_window_set_titlebar(window_, header);
 
   GdkRGBA background;
   gdk_rgba_parse(&background, std::string(config::kWindowBackground).c_str());

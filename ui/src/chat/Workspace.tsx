@@ -3,7 +3,6 @@ import { useApp } from '../app/context';
 import { useStore } from '../app/store';
 import { SentTextDialog } from '../composer/SentTextDialog';
 import { WorkspaceOverlays } from '../composer/WorkspaceOverlays';
-import { WindowButtons } from '../controls';
 import { SettingsPanel } from '../settings/SettingsPanel';
 import { WorkspaceUpdateBanner as UpdateBanner } from '../updates/UpdateBanner';
 import { AccountMenu } from './AccountMenu';
@@ -36,7 +35,6 @@ export function Workspace() {
   return (
     <div class="workspace">
       <header class="workspace-titlebar drag-region">
-        <WindowButtons />
         <div class="workspace-titlebar__spacer" />
         <span class={`vault-pill no-drag${unlocked ? ' vault-pill--open' : ''}`}>
           <span class="vault-pill__dot" aria-hidden="true" />

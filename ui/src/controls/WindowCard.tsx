@@ -1,12 +1,20 @@
 import type { ComponentChildren } from 'preact';
-import { WindowButtons } from './WindowButtons';
+import { IconCross } from './icons';
 
-/** A title bar of 38 px: window-button space at the left, the title centred across the bar. */
-export function CardTitleBar({ title }: { title: string }) {
+/**
+ * A card's title bar of 38 px with the title centred. The window's own buttons are the
+ * desktop's (the window has a system header bar); a card that can be closed gets its own
+ * close button at the right instead.
+ */
+export function CardTitleBar({ title, onClose }: { title: string; onClose?: () => void }) {
   return (
-    <div class="card-titlebar drag-region">
-      <WindowButtons />
+    <div class="card-titlebar">
       <div class="card-titlebar__title">{title}</div>
+      {onClose && (
+        <button type="button" class="card-titlebar__close" aria-label="Kapat" title="Kapat (Esc)" onClick={onClose}>
+          <IconCross aria-hidden="true" size={16} />
+        </button>
+      )}
     </div>
   );
 }

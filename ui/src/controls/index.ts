@@ -10,7 +10,6 @@ export { Dialog } from './Dialog';
 export { useEscape, useFocusTrap } from './modal';
 export { CenteredPage } from './CenteredPage';
 export { WindowCard, CardTitleBar } from './WindowCard';
-export { WindowButtons } from './WindowButtons';
 export { InfoTile } from './InfoTile';
 export { ErrorBox } from './ErrorBox';
 export { AppMark, WordMark } from './AppMark';

@@ -28,7 +28,7 @@ export function SettingsPanel({ onClose }: { onClose: () => void }) {
     <div class="dialog-layer">
       <button type="button" class="dialog-layer__backdrop" aria-label="Ayarları kapat" onClick={onClose} />
       <div ref={panel} tabIndex={-1} class="settings-panel" role="dialog" aria-modal="true" aria-label="Ayarlar">
-        <CardTitleBar title="Ayarlar" />
+        <CardTitleBar title="Ayarlar" onClose={onClose} />
         <div class="settings-panel__body">
           <nav class="settings-nav" aria-label="Ayar bölümleri">
             {SECTIONS.map((s) => (
@@ -37,6 +37,7 @@ export function SettingsPanel({ onClose }: { onClose: () => void }) {
                 type="button"
                 class={`settings-nav__item${section === s.id ? ' settings-nav__item--current' : ''}`}
                 aria-current={section === s.id ? 'true' : undefined}
+                data-autofocus={section === s.id ? '' : undefined}
                 onClick={() => setSection(s.id)}
               >
                 {s.icon()}
