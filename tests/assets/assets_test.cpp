@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "built_page.h"
 
 namespace orvane::assets {
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(Assets, IndexIsServedForTheRoot) {
   // The page's entry document: the one that holds the page's root element.
@@ -30,22 +26,14 @@ TEST(Assets, UnknownPathsAreNotFound) {
 
 TEST(Assets, EveryBuiltFileRoundTrips) {
   // Whatever the page build produced is stored byte for byte under its path.
-  fs::path dist = fs::path(ORVANE_SOURCE_DIR) / "ui" / "dist";
-  if (!fs::is_directory(dist)) GTEST_SKIP() << "page not built";
-  std::size_t count = 0;
-  for (const auto& item : fs::recursive_directory_iterator(dist)) {
-    if (!item.is_regular_file()) continue;
-    std::string rel = "/" + fs::relative(item.path(), dist).generic_string();
-    if (rel.find("/.") != std::string::npos) continue;
-    auto asset = find(rel);
-    ASSERT_TRUE(asset.has_value()) << rel;
-    std::ifstream in(item.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    EXPECT_EQ(asset->body, bytes.str()) << rel;
-    ++count;
+  const auto built = testing_support::built_page_files();
+  if (built.empty()) GTEST_SKIP() << "page not built";
+  for (const auto& [path, bytes] : built) {
+    auto asset = find(path);
+    ASSERT_TRUE(asset.has_value()) << path;
+    EXPECT_EQ(asset->body, bytes) << path;
   }
-  EXPECT_EQ(count, paths().size());
+  EXPECT_EQ(built.size(), paths().size());
 }
 
 TEST(Assets, ContentTypesByExtension) {

@@ -2,29 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "app/assets/assets.h"
+#include "built_page.h"
 
 namespace orvane::shell {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string header(const PageResponse& r, std::string_view name) {
   for (const auto& [n, v] : r.headers) {
     if (n == name) return v;
   }
   return {};
-}
-
-std::string built_file(const std::string& path) {
-  std::ifstream in(fs::path(ORVANE_SOURCE_DIR) / "ui" / "dist" / path.substr(1), std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 // The policy every answer carries: the page's own files and the bridge, nothing from
@@ -43,20 +31,15 @@ void expect_locked_down(const PageResponse& r, std::string_view what) {
 
 TEST(PageScheme, EveryBuiltFileIsServedUnderItsPath) {
   // The files the page build wrote, byte for byte, each under its own path.
-  fs::path dist = fs::path(ORVANE_SOURCE_DIR) / "ui" / "dist";
-  if (!fs::is_directory(dist)) GTEST_SKIP() << "page not built";
-  std::size_t served = 0;
-  for (const auto& item : fs::recursive_directory_iterator(dist)) {
-    if (!item.is_regular_file()) continue;
-    std::string path = "/" + fs::relative(item.path(), dist).generic_string();
-    if (path.find("/.") != std::string::npos) continue;
+  const auto built = testing_support::built_page_files();
+  if (built.empty()) GTEST_SKIP() << "page not built";
+  for (const auto& [path, bytes] : built) {
     PageResponse r = page_response(std::string(kPageOrigin) + path);
     EXPECT_EQ(r.status, 200u) << path;
-    EXPECT_EQ(r.body, built_file(path)) << path;
+    EXPECT_EQ(r.body, bytes) << path;
     expect_locked_down(r, path);
-    ++served;
   }
-  EXPECT_GT(served, 2u);
+  EXPECT_GT(built.size(), 2u);
 }
 
 TEST(PageScheme, ContentTypesOfThePagesKinds) {
