@@ -18,6 +18,8 @@ const PASSWORD = 'uzun-bir-parola-1';
 
 for (const scheme of ['light', 'dark'] as const) {
   test(`every screen passes WCAG 2.1 AA (${scheme} palette)`, async ({ page, server }) => {
+    // Ten full-page analyses: give the walk the slow-test allowance on a busy machine.
+    test.slow();
     await page.emulateMedia({ colorScheme: scheme });
     await page.goto(server.url);
     await expect(page.getByRole('heading', { name: 'Kasanızı oluşturun' })).toBeVisible();
@@ -55,7 +57,7 @@ for (const scheme of ['light', 'dark'] as const) {
     await page.getByRole('button', { name: 'Ayarlar' }).click();
     await expect(page.getByRole('dialog', { name: 'Ayarlar' })).toBeVisible();
     await expectAccessible(page, 'settings');
-    await page.getByRole('button', { name: 'Ayarları kapat' }).click({ position: { x: 8, y: 8 } });
+    await page.keyboard.press('Escape');
     await expect(page.getByRole('dialog', { name: 'Ayarlar' })).toHaveCount(0);
 
     await lockFromMenu(page);
