@@ -5,7 +5,8 @@ cd "$(dirname "$0")/.."
 [ -f ui/package.json ] || exit 0
 cd ui
 stamp=dist/.orvane-build
-if [ -f "$stamp" ] && [ -z "$(find src index.html public package.json vite.config.* tsconfig*.json -newer "$stamp" 2>/dev/null | head -1)" ]; then
+# The page's command types come from the declaration at the repository's top.
+if [ -f "$stamp" ] && [ -z "$(find src index.html public package.json vite.config.* tsconfig*.json scripts ../contract -newer "$stamp" 2>/dev/null | head -1)" ]; then
   exit 0
 fi
 npm run build

@@ -6,6 +6,19 @@ namespace orvane {
 
 Args::Args(std::string_view command, const Json& object) : command_(command), object_(object) {}
 
+Args Args::recorder(std::string_view command) {
+  static const Json kNothing = Json::object();
+  Args args(command, kNothing);
+  args.recording_ = true;
+  return args;
+}
+
+bool Args::note(std::string_view key, ArgRead::Kind kind, bool optional) {
+  if (!recording_) return false;
+  reads_.push_back({std::string(key), kind, optional, {}});
+  return true;
+}
+
 std::string_view Args::type_name(const Json& value) {
   switch (value.type()) {
     case Json::value_t::null: return "null";
@@ -51,6 +64,7 @@ const Json* Args::find(std::string_view key, bool optional) {
 }
 
 std::string Args::text(std::string_view key) {
+  if (note(key, ArgRead::Kind::text, false)) return {};
   const Json* found = find(key, false);
   if (found == nullptr) return {};
   if (!found->is_string()) {
@@ -61,6 +75,7 @@ std::string Args::text(std::string_view key) {
 }
 
 std::optional<std::string> Args::optional_text(std::string_view key) {
+  if (note(key, ArgRead::Kind::text, true)) return std::nullopt;
   const Json* found = find(key, true);
   if (found == nullptr) return std::nullopt;
   if (!found->is_string()) {
@@ -71,6 +86,7 @@ std::optional<std::string> Args::optional_text(std::string_view key) {
 }
 
 bool Args::boolean(std::string_view key) {
+  if (note(key, ArgRead::Kind::boolean, false)) return false;
   const Json* found = find(key, false);
   if (found == nullptr) return false;
   if (!found->is_boolean()) {
@@ -82,6 +98,7 @@ bool Args::boolean(std::string_view key) {
 
 std::uint32_t Args::u32(std::string_view key) {
   constexpr auto kMax = std::numeric_limits<std::uint32_t>::max();
+  if (note(key, ArgRead::Kind::u32, false)) return 0;
   const Json* found = find(key, false);
   if (found == nullptr) return 0;
   if (found->is_number_unsigned()) {

@@ -4,13 +4,20 @@
 // absent, or a value of the wrong JSON type) is kept and every later read is skipped,
 // so the error names the first bad key and the command. Optional keys may be absent or
 // null, both meaning none; keys nobody reads are ignored.
+//
+// A recorder (`Args::recorder`) reads nothing: every read answers an empty value and is
+// noted instead, so a test can run a command's binder without input and compare what it
+// reads with the command's declaration (contract/commands.json). Binders therefore read
+// every key they use unconditionally, before doing any work.
 #pragma once
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json.h"
 
@@ -20,10 +27,25 @@ namespace orvane {
 template <class T>
 using Decoded = std::expected<T, std::string>;
 
+// One read a recorder noted.
+struct ArgRead {
+  enum class Kind { text, boolean, u32, value };
+  std::string key;
+  Kind kind = Kind::text;
+  bool optional = false;
+  // For `value` reads: runs the command's decoder on a JSON value and answers its
+  // refusal text, or none when it accepted the value.
+  std::function<std::optional<std::string>(const Json&)> probe;
+};
+
 class Args {
  public:
   // `object` must be a JSON object; anything else fails the first read.
   Args(std::string_view command, const Json& object);
+
+  static Args recorder(std::string_view command);
+  // What a recorder noted, in reading order (empty for a decoding Args).
+  const std::vector<ArgRead>& reads() const { return reads_; }
 
   std::string text(std::string_view key);
   std::optional<std::string> optional_text(std::string_view key);
@@ -34,6 +56,10 @@ class Args {
   // A value of a structured type, read by `decode(const Json&) -> Decoded<T>`.
   template <class T, class Decode>
   T value(std::string_view key, Decode&& decode) {
+    if (recording_) {
+      note_value<T>(key, false, decode);
+      return T{};
+    }
     const Json* found = find(key, /*optional=*/false);
     if (found == nullptr) return T{};
     Decoded<T> decoded = decode(*found);
@@ -46,6 +72,10 @@ class Args {
 
   template <class T, class Decode>
   std::optional<T> optional_value(std::string_view key, Decode&& decode) {
+    if (recording_) {
+      note_value<T>(key, true, decode);
+      return std::nullopt;
+    }
     const Json* found = find(key, /*optional=*/true);
     if (found == nullptr) return std::nullopt;
     Decoded<T> decoded = decode(*found);
@@ -69,11 +99,24 @@ class Args {
   // a required key holding null is returned for the typed reader to refuse.
   const Json* find(std::string_view key, bool optional);
   void fail(std::string_view key, std::string_view reason);
+  // True when recording: the read is noted and the caller answers an empty value.
+  bool note(std::string_view key, ArgRead::Kind kind, bool optional);
+  template <class T, class Decode>
+  void note_value(std::string_view key, bool optional, Decode& decode) {
+    note(key, ArgRead::Kind::value, optional);
+    reads_.back().probe = [decode](const Json& value) -> std::optional<std::string> {
+      Decoded<T> decoded = decode(value);
+      if (decoded) return std::nullopt;
+      return decoded.error();
+    };
+  }
 
   std::string command_;
   const Json& object_;
   bool failed_ = false;
   std::string error_;
+  bool recording_ = false;
+  std::vector<ArgRead> reads_;
 };
 
 // The reason text for a value of the wrong type: "<expected> bekleniyordu, <found> geldi".

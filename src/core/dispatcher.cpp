@@ -64,6 +64,11 @@ void Dispatcher::add(Command command) {
 
 bool Dispatcher::contains(std::string_view name) const { return table_.find(name) != table_.end(); }
 
+const Command* Dispatcher::find(std::string_view name) const {
+  auto it = table_.find(name);
+  return it == table_.end() ? nullptr : &it->second;
+}
+
 bool Dispatcher::is_sync(std::string_view name) const {
   auto it = table_.find(name);
   return it != table_.end() && it->second.bind_sync != nullptr;

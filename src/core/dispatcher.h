@@ -66,6 +66,8 @@ class Dispatcher {
   // True for a known sync command (one that finishes before `dispatch` returns).
   bool is_sync(std::string_view name) const;
   std::vector<std::string> names() const;
+  // The registered command of that name, or null.
+  const Command* find(std::string_view name) const;
 
   // Registers the application state; commands before that are refused by the bridge.
   void set_state(AppState* state) { state_ = state; }

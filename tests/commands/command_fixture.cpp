@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "commands/diagnostics.h"
+#include "contract/declaration.h"
 #include "platform/linux/secret/secret_service_store.h"
 #include "vault/key_store.h"
 
@@ -73,7 +74,29 @@ Answer CommandTest::call(const std::string& name, const Json& args) {
   EXPECT_TRUE(accepted) << name;
   if (!accepted) return Answer::error("declined");
   while (!answer) g_main_context_iteration(nullptr, TRUE);
+  check_declared_result(name, *answer);
   return *answer;
+}
+
+void check_declared_result(const std::string& name, const Answer& answer) {
+  static const contract::Declaration declaration = contract::Declaration::load();
+  const Json* entry = declaration.command(name);
+  if (entry == nullptr) {
+    ADD_FAILURE() << "`" << name << "` is not declared in " << contract::kDeclarationFile
+                  << " (contract_tests say what to add)";
+    return;
+  }
+  if (!answer.ok) {
+    EXPECT_TRUE(answer.value.is_string()) << name << " failed with " << answer.value.dump();
+    return;
+  }
+  if (auto why = declaration.mismatch(entry->at("result"), answer.value)) {
+    std::string shown = answer.value.dump();
+    if (shown.size() > 400) shown = shown.substr(0, 400) + "…";
+    ADD_FAILURE() << "`" << name << "` answered " << shown << ", which its declared result "
+                  << entry->at("result").dump() << " in " << contract::kDeclarationFile << " does not allow: "
+                  << *why;
+  }
 }
 
 Json CommandTest::ok(const std::string& name, const Json& args) {

@@ -110,6 +110,9 @@ class CommandTest : public ::testing::Test {
   std::chrono::steady_clock::time_point now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
 };
 
+// Every answer a test sees is checked against the command's declared result shape.
+void check_declared_result(const std::string& name, const Answer& answer);
+
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 // Runs the sqlcipher shell on `db` keyed with the raw hex key and returns its output.

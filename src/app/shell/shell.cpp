@@ -70,7 +70,7 @@ int Shell::run() {
   services_ = std::make_unique<CommandServices>(
       CommandServices{credentials_, *dialogs_, config::keychain_entry()});
   register_commands(dispatcher_, *services_);
-  register_shell_commands();
+  register_shell_commands(dispatcher_, *this);
 
   // The launch's own arguments were read by the caller; GApplication sees none, so a
   // second launch only asks the running instance to come forward.

@@ -18,7 +18,8 @@
 //
 // The definitions are split by concern: shell.cpp (application life), shell_window.cpp
 // (the window, the web view and its policies), shell_bridge.cpp (the page's messages and
-// events), shell_commands.cpp (the shell's own commands).
+// events), shell_commands.cpp (the shell's own commands in the table) and
+// shell_services.cpp (their work).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -35,6 +36,7 @@
 #include "core/json.h"
 #include "core/request.h"
 #include "core/worker.h"
+#include "app/shell/shell_commands.h"
 #include "app/update/update_service.h"
 
 namespace orvane {
@@ -49,10 +51,10 @@ struct Options {
   std::optional<std::filesystem::path> data_dir;
 };
 
-class Shell {
+class Shell final : private ShellServices {
  public:
   Shell(std::vector<std::string> argv, Options options);
-  ~Shell();
+  ~Shell() override;
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
@@ -74,12 +76,12 @@ class Shell {
   // writes its JSON result to standard error. Used by the window tests.
   void run_probe();
 
-  // The shell's own commands, registered in the command table.
-  void register_shell_commands();
-  void window_command(const std::string& name, const Reply& reply);
-  void updater_check(const Reply& reply);
-  void updater_install(const Reply& reply);
-  void restart(const Reply& reply);
+  // The shell's own commands' work.
+  void window_command(const std::string& name, const Reply& reply) override;
+  void updater_check(const Reply& reply) override;
+  void updater_install(const Reply& reply) override;
+  void restart(const Reply& reply) override;
+  void write_clipboard(const std::string& text, const Reply& reply) override;
 
   // GTK and WebKit callbacks.
   static void on_startup(GApplication* app, gpointer self);

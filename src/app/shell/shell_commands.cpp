@@ -1,100 +1,27 @@
-// The shell's own commands: closing, minimising and zooming the window, the drag of the
-// page's title bar, the updater, the restart and writing the clipboard. They live in the
-// command table like every other command and run on the main loop; the updater's network
-// work runs on the update service's threads.
-#include "app/config/identity.h"
-#include "app/shell/shell.h"
-#include "platform/linux/loop/main_loop.h"
+#include "app/shell/shell_commands.h"
 
 namespace orvane::shell {
 
-void Shell::register_shell_commands() {
-  // Each runs on the main loop and answers through its reply; none takes arguments.
-  auto on_loop = [this](std::string name, void (Shell::*service)(const Reply&)) {
-    dispatcher_.add(Command::async(name, [this, service](Args&) -> AsyncRun {
-      return [this, service](AppState&, Reply reply) { (this->*service)(reply); };
-    }));
-  };
+void register_shell_commands(Dispatcher& dispatcher, ShellServices& services) {
+  ShellServices* s = &services;
   for (const char* name : {"window:close", "window:minimize", "window:zoom", "window:start_drag"}) {
-    dispatcher_.add(Command::async(name, [this, name = std::string(name)](Args&) -> AsyncRun {
-      return [this, name](AppState&, Reply reply) { window_command(name, reply); };
+    dispatcher.add(Command::async(name, [s, name = std::string(name)](Args&) -> AsyncRun {
+      return [s, name](AppState&, Reply reply) { s->window_command(name, reply); };
     }));
   }
-  on_loop("updater:check", &Shell::updater_check);
-  on_loop("updater:download_and_install", &Shell::updater_install);
-  on_loop("process:restart", &Shell::restart);
-  // `clipboard:write_text` {text}: the desktop's clipboard (the page cannot reach it itself).
-  dispatcher_.add(Command::async("clipboard:write_text", [](Args& args) -> AsyncRun {
-    std::string text = args.text("text");
-    return [text](AppState&, Reply reply) {
-      gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(),
-                             static_cast<gint>(text.size()));
-      reply(Answer::success(nullptr));
-    };
+  dispatcher.add(Command::async("updater:check", [s](Args&) -> AsyncRun {
+    return [s](AppState&, Reply reply) { s->updater_check(reply); };
   }));
-}
-
-void Shell::window_command(const std::string& name, const Reply& reply) {
-  if (window_ == nullptr) return reply(Answer::error("pencere henüz açılmadı"));
-  if (name == "window:close") {
-    reply(Answer::success(nullptr));
-    // After the answer has left: closing the last window ends the application.
-    loop::post([this] { gtk_window_close(window_); });
-  } else if (name == "window:minimize") {
-    gtk_window_iconify(window_);
-    reply(Answer::success(nullptr));
-  } else if (name == "window:zoom") {
-    if (gtk_window_is_maximized(window_)) {
-      gtk_window_unmaximize(window_);
-    } else {
-      gtk_window_maximize(window_);
-    }
-    reply(Answer::success(nullptr));
-  } else if (name == "window:start_drag") {
-    // The move starts from the press that the page saw in its drag region.
-    if (last_press_ != nullptr) {
-      gdouble x = 0, y = 0;
-      guint button = 0;
-      gdk_event_get_root_coords(last_press_, &x, &y);
-      gdk_event_get_button(last_press_, &button);
-      if (button == GDK_BUTTON_PRIMARY) {
-        gtk_window_begin_move_drag(window_, static_cast<gint>(button), static_cast<gint>(x),
-                                   static_cast<gint>(y), gdk_event_get_time(last_press_));
-      }
-    }
-    reply(Answer::success(nullptr));
-  }
-}
-
-void Shell::updater_check(const Reply& reply) { updates_->check(reply); }
-
-void Shell::updater_install(const Reply& reply) { updates_->install(reply); }
-
-void Shell::restart(const Reply& reply) {
-  // Give up the single-instance name first, so that the new process becomes the running
-  // instance instead of handing its launch to this one.
-  if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_))) {
-    GVariant* released = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
-        g_variant_new("(s)", std::string(config::kApplicationId).c_str()), G_VARIANT_TYPE("(u)"),
-        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-    if (released != nullptr) g_variant_unref(released);
-  }
-  // The installed executable starts with this launch's arguments; this process then ends
-  // the ordinary way, which also ends its web processes.
-  std::vector<std::string> args = argv_;
-  args.at(0) = executable_.string();
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  GError* error = nullptr;
-  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
-    std::string why = error->message;
-    g_error_free(error);
-    return reply(Answer::error("uygulama yeniden başlatılamadı: " + why));
-  }
-  reply(Answer::success(nullptr));
-  loop::post([this] { g_application_quit(G_APPLICATION(app_)); });
+  dispatcher.add(Command::async("updater:download_and_install", [s](Args&) -> AsyncRun {
+    return [s](AppState&, Reply reply) { s->updater_install(reply); };
+  }));
+  dispatcher.add(Command::async("process:restart", [s](Args&) -> AsyncRun {
+    return [s](AppState&, Reply reply) { s->restart(reply); };
+  }));
+  dispatcher.add(Command::async("clipboard:write_text", [s](Args& args) -> AsyncRun {
+    std::string text = args.text("text");
+    return [s, text](AppState&, Reply reply) { s->write_clipboard(text, reply); };
+  }));
 }
 
 }  // namespace orvane::shell

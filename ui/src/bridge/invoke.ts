@@ -1,8 +1,30 @@
-// The single command caller: every call of the core goes through `invoke`.
+// The single command caller: every call of the core goes through `invoke`. Its types come
+// from the commands' declaration (contract/commands.json, generated into
+// contract.generated.ts): `invoke('message_list', { conversationId })` checks the argument
+// object against the command's and answers the command's result type.
 import { CommandError } from './errors';
+import type { Commands, ShellEvents } from './contract.generated';
 import type { Args, Transport } from './transports';
 
-export type Invoke = <T = unknown>(command: string, args?: Args) => Promise<T>;
+export type CommandName = keyof Commands;
+export type ArgsOf<C extends CommandName> = Commands[C]['args'];
+export type ResultOf<C extends CommandName> = Commands[C]['result'];
+/** A command without required arguments may be called without an argument object. */
+export type ArgsParameter<C extends CommandName> =
+  Record<string, never> extends ArgsOf<C> ? [args?: ArgsOf<C>] : [args: ArgsOf<C>];
+export type ShellEventName = keyof ShellEvents;
+
+export type TypedInvoke = <C extends CommandName>(command: C, ...args: ArgsParameter<C>) => Promise<ResultOf<C>>;
+
+export interface Invoke extends TypedInvoke {
+  /** The untyped form, left while the page's call sites move to the typed one. */
+  <T = unknown>(command: string, args?: Args): Promise<T>;
+}
+
+/** An Invoke made from a plain caller (wrappers of invoke, test stand-ins). */
+export function typedInvoke(call: (command: string, args: Args) => Promise<unknown>): Invoke {
+  return ((command: string, args?: Args) => call(command, args ?? {})) as Invoke;
+}
 
 let transport: Transport | null = null;
 
@@ -20,10 +42,10 @@ export function inWindowShell(): boolean {
   return transport?.kind === 'window';
 }
 
-export const invoke: Invoke = async <T,>(command: string, args?: Args): Promise<T> => {
+export const invoke: Invoke = typedInvoke(async (command, args) => {
   if (!transport) throw new CommandError('Komut köprüsü yok.');
-  return (await transport.call(command, args ?? {})) as T;
-};
+  return transport.call(command, args);
+});
 
 type EventHandler = (payload: unknown) => void;
 const eventHandlers = new Map<string, Set<EventHandler>>();
