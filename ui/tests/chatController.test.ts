@@ -4,7 +4,7 @@ import type { Conversation, MaskEntry, Message } from '../src/chat/model';
 import { FakeCore, flush } from './fakeBridge';
 
 const conv = (id: string, title = id): Conversation => ({ id, title, locality: 'local', updatedAt: '2026-08-10T10:00:00+00:00' });
-const msg = (id: string, content = id): Message => ({ id, role: 'user', content, sentContent: null });
+const msg = (id: string, content = id): Message => ({ id, role: 'user', content, sentContent: null, createdAt: '2026-08-10T10:00:00+00:00' });
 const ent = (token: string, real: string): MaskEntry => ({ token, real, kind: 'kisi', kindLabel: 'Kişi' });
 
 // Two conversations, 'a' and 'b', that conversation_delete really removes.

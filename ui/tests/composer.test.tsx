@@ -87,7 +87,7 @@ describe('composer', () => {
 
 describe('sent-text dialog', () => {
   it('a message stored without a sent text shows the dashed notice and the no-value line', async () => {
-    const old: Message = { id: 'm1', role: 'user', content: 'Ali Veli geldi', sentContent: null };
+    const old: Message = { id: 'm1', role: 'user', content: 'Ali Veli geldi', sentContent: null, createdAt: '2026-08-10T10:00:00+00:00' };
     await start(core({}, [old], [ali]));
     // Split against the whole table, so its footer counts one masked value.
     fireEvent.click(await screen.findByRole('button', { name: 'Ne gönderildi?' }));
@@ -100,7 +100,7 @@ describe('sent-text dialog', () => {
   });
 
   it('a masked message shows its sent text and only the entries whose token it holds', async () => {
-    const msg: Message = { id: 'm1', role: 'user', content: 'Ali Veli geldi', sentContent: '[KİŞİ_1] geldi' };
+    const msg: Message = { id: 'm1', role: 'user', content: 'Ali Veli geldi', sentContent: '[KİŞİ_1] geldi', createdAt: '2026-08-10T10:00:00+00:00' };
     await start(core({}, [msg], [ali, tckn]));
     fireEvent.click(await screen.findByRole('button', { name: 'Ne gönderildi?' }));
     const dialog = screen.getByRole('dialog', { name: 'Yapay zekâya gönderilen metin' });

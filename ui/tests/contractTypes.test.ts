@@ -2,10 +2,10 @@
 // fail to compile, so a call that breaks the declared contract cannot pass unnoticed. The
 // vitest part makes sure the calls reach the transport as written.
 import { describe, expect, it } from 'vitest';
-import { typedInvoke, type Conversation, type TypedInvoke, type VaultStatus } from '../src/bridge';
+import { typedInvoke, type Conversation, type Invoke, type VaultStatus } from '../src/bridge';
 
 const seen: { command: string; args: unknown }[] = [];
-const call: TypedInvoke = typedInvoke(async (command, args) => {
+const call: Invoke = typedInvoke(async (command, args) => {
   seen.push({ command, args });
   return null;
 });

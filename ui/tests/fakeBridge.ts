@@ -1,5 +1,17 @@
-import type { Invoke } from '../src/bridge';
-import { CommandError } from '../src/bridge';
+import { CommandError, typedInvoke, type Invoke, type VaultStatus } from '../src/bridge';
+
+/** A locked password-mode vault's status as the core answers it, with `changes` laid over. */
+export function vaultStatus(changes: Partial<VaultStatus> = {}): VaultStatus {
+  return {
+    exists: true,
+    unlocked: false,
+    mode: 'password',
+    path: '/v/vault.db',
+    keyFileError: null,
+    unlockWaitSeconds: 0,
+    ...changes,
+  };
+}
 
 export type Handler = (args: Record<string, unknown>) => unknown;
 
@@ -41,7 +53,8 @@ export class FakeCore {
     return next;
   }
 
-  readonly invoke: Invoke = async <T,>(command: string, args?: Record<string, unknown>): Promise<T> => {
+  /** The untyped call, as a transport makes it. */
+  readonly call = async <T,>(command: string, args?: Record<string, unknown>): Promise<T> => {
     const a = args ?? {};
     this.calls.push({ command, args: a });
     const handler = this.handlers.get(command);
@@ -59,6 +72,8 @@ export class FakeCore {
       throw new CommandError(typeof failure === 'string' ? failure : String(failure));
     }
   };
+
+  readonly invoke: Invoke = typedInvoke(this.call);
 }
 
 /** Lets every already-settled promise callback run. */

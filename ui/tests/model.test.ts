@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
+import type { RuleId } from '../src/bridge';
 import { matchesSearch, splitSegments, timeLabel, trLower, userMessageView, type MaskEntry } from '../src/chat/model';
 
-const entry = (real: string, token: string, kind = 'kisi'): MaskEntry => ({ real, token, kind, kindLabel: 'Kişi' });
+const entry = (real: string, token: string, kind: RuleId = 'kisi'): MaskEntry => ({ real, token, kind, kindLabel: 'Kişi' });
 
 describe('splitSegments', () => {
   it('marks a full name over the first name inside it, and the first name alone later', () => {
@@ -57,19 +58,19 @@ describe('userMessageView', () => {
   const content = 'Ahmet Yılmaz ve Ahmet, 12345678950';
 
   it('splits a message without sent text against the whole table', () => {
-    const view = userMessageView({ id: 'm', role: 'user', content, sentContent: null }, entries);
+    const view = userMessageView({ id: 'm', role: 'user', content, sentContent: null, createdAt: '2026-08-10T10:00:00+00:00' }, entries);
     expect(view.maskedCount).toBe(3);
     expect(view.sent).toBeNull();
   });
 
   it('uses only the entries whose token was sent', () => {
-    const view = userMessageView({ id: 'm', role: 'user', content, sentContent: '[KİŞİ_1] ve Ahmet, 12345678950' }, entries);
+    const view = userMessageView({ id: 'm', role: 'user', content, sentContent: '[KİŞİ_1] ve Ahmet, 12345678950', createdAt: '2026-08-10T10:00:00+00:00' }, entries);
     expect(view.segments.filter((s) => s.type === 'entity').map((s) => s.value)).toEqual(['Ahmet Yılmaz']);
     expect(view.maskedCount).toBe(1);
   });
 
   it('counts nothing when the sent text holds no token', () => {
-    const view = userMessageView({ id: 'm', role: 'user', content, sentContent: content }, entries);
+    const view = userMessageView({ id: 'm', role: 'user', content, sentContent: content, createdAt: '2026-08-10T10:00:00+00:00' }, entries);
     expect(view.maskedCount).toBe(0);
     expect(view.segments).toEqual([{ type: 'text', value: content }]);
   });

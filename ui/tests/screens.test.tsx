@@ -3,11 +3,11 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { App } from '../src/app/App';
 import type { Conversation } from '../src/chat/model';
 import type { VaultStatus } from '../src/vault/controller';
-import { FakeCore, flush } from './fakeBridge';
+import { FakeCore, flush, vaultStatus } from './fakeBridge';
 
 afterEach(cleanup);
 
-const locked = (mode: VaultStatus['mode']): VaultStatus => ({ exists: true, unlocked: false, mode, path: '/v/vault.db' });
+const locked = (mode: VaultStatus['mode']): VaultStatus => vaultStatus({ mode });
 
 describe('setup screen', () => {
   it('shows the path and checks the optional password', async () => {

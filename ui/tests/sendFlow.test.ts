@@ -120,7 +120,7 @@ describe('send decision and preview', () => {
 describe('send', () => {
   it('masked, in a new conversation: creates it with the derived title, commits the trimmed text, opens it', async () => {
     const { core, chat, flow } = await setup({});
-    const stored: Message = { id: 'm1', role: 'user', content: 'Ali Veli geldi', sentContent: '[KİŞİ_1] geldi' };
+    const stored: Message = { id: 'm1', role: 'user', content: 'Ali Veli geldi', sentContent: '[KİŞİ_1] geldi', createdAt: '2026-08-10T10:00:00+00:00' };
     core
       .on('conversation_create', () => 'new-id')
       .on('masking_commit', () => ({ masked: '[KİŞİ_1] geldi', replaced: 1, entries: [ali] }))
@@ -139,10 +139,10 @@ describe('send', () => {
   });
 
   it('unmasked, in an open conversation: stores the text as content and sent text, keeps the mapping table', async () => {
-    const old: Message = { id: 'm0', role: 'user', content: 'Ali Veli', sentContent: '[KİŞİ_1]' };
+    const old: Message = { id: 'm0', role: 'user', content: 'Ali Veli', sentContent: '[KİŞİ_1]', createdAt: '2026-08-10T10:00:00+00:00' };
     const { core, chat, flow } = await setup({ enabled: false }, { list: [{ id: 'c1', title: 'Dava' }], stored: [old], entries: [ali] });
     expect(chat.get().entries).toEqual([ali]);
-    const plain: Message = { id: 'm1', role: 'user', content: 'Ayşe aradı', sentContent: 'Ayşe aradı' };
+    const plain: Message = { id: 'm1', role: 'user', content: 'Ayşe aradı', sentContent: 'Ayşe aradı', createdAt: '2026-08-10T10:00:00+00:00' };
     core.on('message_append', () => 'm1').on('message_list', () => [old, plain]);
     await flow.send('Ayşe aradı ', false);
     expect(core.calls.find((c) => c.command === 'message_append')!.args).toEqual({
@@ -198,17 +198,17 @@ describe('send', () => {
   });
 
   it('the messages answered for a conversation left during the send do not replace those of the one opened since', async () => {
-    const before: Message = { id: 'a0', role: 'user', content: 'eski', sentContent: 'eski' };
+    const before: Message = { id: 'a0', role: 'user', content: 'eski', sentContent: 'eski', createdAt: '2026-08-10T10:00:00+00:00' };
     const { core, chat, flow } = await setup({}, { list: [{ id: 'c1', title: 'Dava' }, { id: 'c2', title: 'Diğer' }], stored: [before] });
     core.on('masking_commit', () => ({ masked: 'metin', replaced: 0, entries: [] })).on('message_list', 'defer');
     const run = flow.send('metin', true);
     await flush();
     const sendList = core.take('message_list');
     chat.select('c2');
-    const other: Message = { id: 'b1', role: 'user', content: 'diğer', sentContent: 'diğer' };
+    const other: Message = { id: 'b1', role: 'user', content: 'diğer', sentContent: 'diğer', createdAt: '2026-08-10T10:00:00+00:00' };
     core.take('message_list').resolve([other]);
     await flush();
-    sendList.resolve([before, { id: 'a1', role: 'user', content: 'metin', sentContent: 'metin' }]);
+    sendList.resolve([before, { id: 'a1', role: 'user', content: 'metin', sentContent: 'metin', createdAt: '2026-08-10T10:00:00+00:00' }]);
     await run;
     expect(chat.get()).toMatchObject({ activeId: 'c2', messages: [other] });
   });

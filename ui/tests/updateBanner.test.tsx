@@ -37,7 +37,7 @@ it('in the window the banner shows in the workspace only, never on the unlock sc
     .on('vault_prefs_get', () => ({ autoLockMinutes: 0 }))
     .on('updater:check', () => ({ version: '1.5.0' }));
   // The shell's updater exists only inside the window.
-  setTransport({ kind: 'window', call: (command, args) => core.invoke(command, args) });
+  setTransport({ kind: 'window', call: (command, args) => core.call(command, args) });
   try {
     render(<App invoke={core.invoke} />);
     await screen.findByText(/Orvane AI Masaüstü 1\.5\.0 hazır\./);

@@ -3,12 +3,12 @@
 // the core locked an idle vault by itself. The fake core only delays, orders and fails;
 // the core's own rules are tested against the real core.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { LOCKED_TEXT, VaultController, waitText, type VaultStatus } from '../src/vault/controller';
+import { LOCKED_TEXT, VaultController, waitText } from '../src/vault/controller';
 import { PING_INTERVAL_MS, startActivityPing } from '../src/vault/activityPing';
 import { watchForCoreLock } from '../src/vault/lockWatch';
-import { FakeCore } from './fakeBridge';
+import { FakeCore, vaultStatus } from './fakeBridge';
 
-const locked = (s: Partial<VaultStatus> = {}): VaultStatus => ({ exists: true, unlocked: false, mode: 'password', ...s });
+const locked = vaultStatus;
 
 describe('unlock pause', () => {
   beforeEach(() => vi.useFakeTimers());

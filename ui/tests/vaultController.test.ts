@@ -1,15 +1,15 @@
 import { describe, expect, it } from 'vitest';
-import { VaultController, type VaultStatus } from '../src/vault/controller';
-import { FakeCore } from './fakeBridge';
+import { VaultController } from '../src/vault/controller';
+import { FakeCore, vaultStatus } from './fakeBridge';
 
-const status = (s: Partial<VaultStatus>): VaultStatus => ({ exists: true, unlocked: false, mode: 'password', path: '/v/vault.db', ...s });
+const status = vaultStatus;
 
 describe('refresh', () => {
   it.each([
     ['no vault', status({ exists: false, mode: null }), 'setup'],
     ['open vault', status({ unlocked: true }), 'ready'],
     ['locked password vault', status({}), 'unlock'],
-    ['locked vault with no mode', status({ mode: undefined }), 'unlock'],
+    ['locked vault with no mode', status({ mode: null }), 'unlock'],
   ])('%s → %s', async (_name, s, stage) => {
     const core = new FakeCore().on('vault_status', () => s);
     const vault = new VaultController(core.invoke);

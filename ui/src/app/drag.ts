@@ -12,6 +12,6 @@ export function installDragRegions(win: Window): void {
     if (event.button !== 0) return;
     const target = event.target as Element | null;
     if (!target?.closest('.drag-region') || target.closest(INTERACTIVE)) return;
-    invoke('window:start_drag', { x: event.screenX, y: event.screenY }).catch(() => undefined);
+    invoke('window:start_drag').catch(() => undefined);
   });
 }

@@ -3,25 +3,12 @@
 import { errorText, type Invoke } from '../bridge';
 import { Store } from '../app/store';
 import type { ChatController } from '../chat/controller';
-import type { Message } from '../chat/model';
 import { writeClipboard } from './clipboard';
 
-/** The connection as the core shows it: never the key itself. */
-export interface ConnectionView {
-  enabled: boolean;
-  baseUrl: string;
-  model: string;
-  hasKey: boolean;
-  destination: string | null;
-}
-
-/** A change of the connection; `apiKey` undefined keeps the stored key. */
-export interface ConnectionChange {
-  enabled: boolean;
-  baseUrl: string;
-  model: string;
-  apiKey?: string;
-}
+// The connection as the core shows it (never the key itself), and a change of it (`apiKey`
+// absent keeps the stored key).
+import type { ConnectionChange, ConnectionView, StreamState } from '../bridge';
+export type { ConnectionView, ConnectionChange };
 
 /** An answer arriving from the connected service. */
 export interface LiveAnswer {
@@ -31,15 +18,6 @@ export interface LiveAnswer {
   received: string;
   running: boolean;
   stopping: boolean;
-}
-
-interface StreamState {
-  version: number;
-  received: string;
-  done: boolean;
-  stopped: boolean;
-  error: string | null;
-  messageId: string | null;
 }
 
 export interface AssistantState {
@@ -76,7 +54,7 @@ export class AssistantController extends Store<AssistantState> {
   async vaultOpened(): Promise<void> {
     this.vaultOpen = true;
     try {
-      const connection = await this.invoke<ConnectionView>('assistant_connection_get');
+      const connection = await this.invoke('assistant_connection_get');
       this.patch({ connection, connectionError: null });
     } catch (failure) {
       this.patch({ connectionError: errorText(failure) });
@@ -91,7 +69,7 @@ export class AssistantController extends Store<AssistantState> {
   async saveConnection(change: ConnectionChange): Promise<boolean> {
     this.patch({ connectionError: null, connectionNotice: null });
     try {
-      const connection = await this.invoke<ConnectionView>('assistant_connection_set', { connection: change });
+      const connection = await this.invoke('assistant_connection_set', { connection: change });
       this.patch({
         connection,
         connectionNotice: connection.enabled ? 'Bağlantı kaydedildi ve açıldı.' : 'Bağlantı kaydedildi; kapalı.',
@@ -139,7 +117,7 @@ export class AssistantController extends Store<AssistantState> {
   async addReply(conversationId: string, reply: string): Promise<boolean> {
     if (reply.trim() === '') return false;
     try {
-      const content = await this.invoke<string>('masking_unmask', { conversationId, text: reply });
+      const content = await this.invoke('masking_unmask', { conversationId, text: reply });
       await this.invoke('message_append', { conversationId, role: 'assistant', content, sentContent: reply });
       await this.reloadMessages(conversationId);
       return true;
@@ -163,7 +141,7 @@ export class AssistantController extends Store<AssistantState> {
     this.patch({ live, notice: null });
     let streamId: string;
     try {
-      const started = await this.invoke<{ streamId: string; destination: string }>('assistant_send', { conversationId });
+      const started = await this.invoke('assistant_send', { conversationId });
       streamId = started.streamId;
       this.patchLive({ streamId, destination: started.destination });
     } catch (failure) {
@@ -177,7 +155,7 @@ export class AssistantController extends Store<AssistantState> {
     for (;;) {
       let state: StreamState;
       try {
-        state = await this.invoke<StreamState>('assistant_stream_next', { streamId, after });
+        state = await this.invoke('assistant_stream_next', { streamId, after });
       } catch (failure) {
         error = errorText(failure);
         break;
@@ -216,7 +194,7 @@ export class AssistantController extends Store<AssistantState> {
   private async reloadMessages(conversationId: string): Promise<void> {
     if (!this.vaultOpen) return;
     try {
-      const messages = await this.invoke<Message[]>('message_list', { conversationId });
+      const messages = await this.invoke('message_list', { conversationId });
       if (this.chat.get().activeId === conversationId) this.chat.update({ messages });
     } catch (failure) {
       this.chat.update({ error: errorText(failure) });

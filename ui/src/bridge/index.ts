@@ -1,5 +1,5 @@
 export { invoke, typedInvoke, setTransport, currentTransport, inWindowShell, onShellEvent } from './invoke';
-export type { Invoke, TypedInvoke, CommandName, ArgsOf, ResultOf, ShellEventName } from './invoke';
+export type { Invoke, CommandName, ArgsOf, ArgsParameter, ResultOf } from './invoke';
 export type * from './contract.generated';
 export { CommandError, errorText, failureText } from './errors';
 export { detectTransport, httpTransport, windowTransport, adoptToken, TOKEN_KEY } from './transports';

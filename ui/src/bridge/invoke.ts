@@ -3,7 +3,7 @@
 // contract.generated.ts): `invoke('message_list', { conversationId })` checks the argument
 // object against the command's and answers the command's result type.
 import { CommandError } from './errors';
-import type { Commands, ShellEvents } from './contract.generated';
+import type { Commands } from './contract.generated';
 import type { Args, Transport } from './transports';
 
 export type CommandName = keyof Commands;
@@ -12,14 +12,8 @@ export type ResultOf<C extends CommandName> = Commands[C]['result'];
 /** A command without required arguments may be called without an argument object. */
 export type ArgsParameter<C extends CommandName> =
   Record<string, never> extends ArgsOf<C> ? [args?: ArgsOf<C>] : [args: ArgsOf<C>];
-export type ShellEventName = keyof ShellEvents;
 
-export type TypedInvoke = <C extends CommandName>(command: C, ...args: ArgsParameter<C>) => Promise<ResultOf<C>>;
-
-export interface Invoke extends TypedInvoke {
-  /** The untyped form, left while the page's call sites move to the typed one. */
-  <T = unknown>(command: string, args?: Args): Promise<T>;
-}
+export type Invoke = <C extends CommandName>(command: C, ...args: ArgsParameter<C>) => Promise<ResultOf<C>>;
 
 /** An Invoke made from a plain caller (wrappers of invoke, test stand-ins). */
 export function typedInvoke(call: (command: string, args: Args) => Promise<unknown>): Invoke {

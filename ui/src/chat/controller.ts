@@ -57,7 +57,7 @@ export class ChatController extends Store<ChatState> {
 
   async reloadList(): Promise<void> {
     try {
-      const list = await this.invoke<Conversation[]>('conversation_list');
+      const list = await this.invoke('conversation_list');
       this.patch({ list, error: null });
       if (this.get().activeId === null && list.length > 0) this.select(list[0].id);
     } catch (failure) {
@@ -101,7 +101,7 @@ export class ChatController extends Store<ChatState> {
       this.patch({ activeId: null, messages: [], entries: [] });
     }
     try {
-      const list = await this.invoke<Conversation[]>('conversation_list');
+      const list = await this.invoke('conversation_list');
       this.patch({ list, error: null });
     } catch (failure) {
       this.patch({ error: errorText(failure) });
@@ -120,8 +120,8 @@ export class ChatController extends Store<ChatState> {
   private load(id: string): void {
     const ticket = this.selection;
     Promise.all([
-      this.invoke<Message[]>('message_list', { conversationId: id }),
-      this.invoke<MaskEntry[]>('mapping_table', { conversationId: id }),
+      this.invoke('message_list', { conversationId: id }),
+      this.invoke('mapping_table', { conversationId: id }),
     ]).then(
       ([messages, entries]) => {
         if (ticket !== this.selection) return;

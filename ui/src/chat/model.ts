@@ -1,28 +1,10 @@
 // Records the workspace reads from the core, and the plain functions that turn them into
 // what the screen shows: Turkish lower-casing and search, time labels, the segment split.
 
-export type Locality = 'local' | 'cloud';
+import type { Conversation, MaskEntry, Message } from '../bridge';
 
-export interface Conversation {
-  id: string;
-  title: string;
-  locality: Locality | string;
-  updatedAt: string;
-}
-
-export interface Message {
-  id: string;
-  role: string;
-  content: string;
-  sentContent: string | null;
-}
-
-export interface MaskEntry {
-  token: string;
-  real: string;
-  kind: string;
-  kindLabel: string;
-}
+export type { Conversation, MaskEntry, Message };
+export type Locality = Conversation['locality'];
 
 export type Segment = { type: 'text'; value: string } | { type: 'entity'; value: string; token: string };
 

@@ -52,7 +52,7 @@ function UnmaskedNotice({ text }: { text: string }) {
   const [found, setFound] = useState<{ count: number } | { error: string } | null>(null);
   useEffect(() => {
     let current = true;
-    invoke<{ count: number }>('masking_count', { text }).then(
+    invoke('masking_count', { text }).then(
       (answer) => current && setFound({ count: answer.count }),
       (failure) => current && setFound({ error: errorText(failure) }),
     );

@@ -5,16 +5,13 @@
 import { errorText, type Invoke } from '../bridge';
 import { Store } from '../app/store';
 import type { ChatController } from '../chat/controller';
-import type { MaskEntry, Message } from '../chat/model';
+import type { MaskEntry } from '../chat/model';
 import type { MaskingSettingsController } from '../settings/maskingSettings';
 import { draftKey, type Drafts } from './drafts';
 
 /** The core's answer to a preview or a commit. */
-export interface MaskPreview {
-  masked: string;
-  replaced: number;
-  entries: MaskEntry[];
-}
+import type { MaskPreview } from '../bridge';
+export type { MaskPreview };
 
 /** A file whose extracted text is being sent (its extraction job in the core). */
 export interface DocumentRef {
@@ -90,7 +87,7 @@ export class SendFlow extends Store<PreviewState> {
     const conversationId = this.chat.get().activeId;
     if (conversationId === null) return true;
     try {
-      const prefs = await this.invoke<{ askBeforeSend?: boolean }>('conversation_prefs_get', { conversationId });
+      const prefs = await this.invoke('conversation_prefs_get', { conversationId });
       return prefs?.askBeforeSend !== false;
     } catch {
       return true;
@@ -102,7 +99,7 @@ export class SendFlow extends Store<PreviewState> {
     const trimmed = text.trim();
     if (trimmed === '') return null;
     try {
-      return await this.invoke<MaskPreview>('masking_preview', {
+      return await this.invoke('masking_preview', {
         request: { conversationId: this.chat.get().activeId, text: trimmed },
       });
     } catch (failure) {
@@ -179,7 +176,7 @@ export class SendFlow extends Store<PreviewState> {
       let conversationId = this.chat.get().activeId;
       const created = conversationId === null;
       if (conversationId === null) {
-        conversationId = await this.invoke<string>('conversation_create', {
+        conversationId = await this.invoke('conversation_create', {
           title: deriveTitle(document ? document.name : trimmed),
         });
       }
@@ -187,7 +184,7 @@ export class SendFlow extends Store<PreviewState> {
       let sent = trimmed;
       if (document) {
         // The core stores the file's own text, masked or not, with the file linked.
-        const result = await this.invoke<MaskPreview>('document_commit', {
+        const result = await this.invoke('document_commit', {
           jobId: document.jobId,
           conversationId,
           masked,
@@ -196,7 +193,7 @@ export class SendFlow extends Store<PreviewState> {
         else if (created) entries = [];
         sent = result.masked ?? '';
       } else if (masked) {
-        const result = await this.invoke<MaskPreview>('masking_commit', { request: { conversationId, text: trimmed } });
+        const result = await this.invoke('masking_commit', { request: { conversationId, text: trimmed } });
         entries = result.entries ?? [];
         sent = result.masked;
       } else {
@@ -206,7 +203,7 @@ export class SendFlow extends Store<PreviewState> {
       stored = true;
       const saved = dontAsk ? this.stopAsking(conversationId) : Promise.resolve(null);
       this.chat.select(conversationId);
-      const messages = await this.invoke<Message[]>('message_list', { conversationId });
+      const messages = await this.invoke('message_list', { conversationId });
       // Another conversation may have been opened meanwhile; its messages stay.
       if (this.chat.get().activeId === conversationId) {
         this.chat.update(entries === null ? { messages } : { messages, entries });

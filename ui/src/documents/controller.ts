@@ -2,12 +2,12 @@
 // window, or as bytes the page sends in chunks, from the file picker or a drop), its
 // extraction followed page by page until its text goes to the send flow's preview, and the
 // open conversation's stored files with their masked export.
-import { errorText, type Invoke } from '../bridge';
+import { errorText, type ExportFormat, type Invoke, type JobState, type StoredDocument } from '../bridge';
 import { Store } from '../app/store';
 import type { ChatController } from '../chat/controller';
 import type { SendFlow } from '../composer/sendFlow';
 
-export type JobState = 'receiving' | 'running' | 'done' | 'failed' | 'cancelled';
+export type { ExportFormat, JobState, StoredDocument };
 
 /** The file being read: the core's job and how far it is. */
 export interface DocumentJob {
@@ -17,30 +17,6 @@ export interface DocumentJob {
   pages: number;
   donePages: number;
 }
-
-/** A file stored with a conversation. */
-export interface StoredDocument {
-  id: string;
-  conversationId: string | null;
-  messageId: string | null;
-  name: string;
-  kind: string;
-  status: string;
-  extractedChars: number | null;
-  sizeBytes: number;
-  createdAt: string;
-}
-
-interface JobStatus {
-  state: JobState;
-  name: string;
-  pages: number;
-  donePages: number;
-  text: string | null;
-  error: string | null;
-}
-
-export type ExportFormat = 'txt' | 'docx';
 
 export interface DocumentsState {
   job: DocumentJob | null;
@@ -86,7 +62,7 @@ export class DocumentController extends Store<DocumentsState> {
   async attachWithPanel(): Promise<void> {
     if (this.busy) return;
     try {
-      const opened = await this.invoke<{ jobId: string; name: string } | null>('document_open');
+      const opened = await this.invoke('document_open');
       if (!opened) return;
       await this.follow(opened.jobId, opened.name);
     } catch (failure) {
@@ -104,7 +80,7 @@ export class DocumentController extends Store<DocumentsState> {
     const ticket = ++this.ticket;
     this.patch({ job: { id: null, name: file.name, state: 'receiving', pages: 0, donePages: 0 } });
     try {
-      const jobId = await this.invoke<string>('document_import_begin', { name: file.name, size: file.size });
+      const jobId = await this.invoke('document_import_begin', { name: file.name, size: file.size });
       this.patchJob(ticket, { id: jobId });
       for (let at = 0; at < file.size; at += CHUNK_BYTES) {
         if (ticket !== this.ticket) {
@@ -142,7 +118,7 @@ export class DocumentController extends Store<DocumentsState> {
       return;
     }
     try {
-      const files = await this.invoke<StoredDocument[]>('document_list', { conversationId });
+      const files = await this.invoke('document_list', { conversationId });
       if (this.chat.get().activeId === conversationId) this.patch({ files, filesOf: conversationId });
     } catch {
       // The list is secondary: the conversation's own loading reports a locked or failing
@@ -154,7 +130,7 @@ export class DocumentController extends Store<DocumentsState> {
   /** "Maskeli belgeyi kaydet": the native save panel; the saved path, or null. */
   async exportMasked(fileId: string, format: ExportFormat): Promise<string | null> {
     try {
-      return await this.invoke<string | null>('document_export', { fileId, format });
+      return await this.invoke('document_export', { fileId, format });
     } catch (failure) {
       this.chat.update({ error: errorText(failure) });
       return null;
@@ -165,7 +141,7 @@ export class DocumentController extends Store<DocumentsState> {
   private async follow(jobId: string, name: string, ticket = ++this.ticket): Promise<void> {
     this.patch({ job: { id: jobId, name, state: 'running', pages: 0, donePages: 0 } });
     for (;;) {
-      const status = await this.invoke<JobStatus>('document_status', { jobId });
+      const status = await this.invoke('document_status', { jobId });
       if (ticket !== this.ticket) return;
       this.patchJob(ticket, { state: status.state, pages: status.pages, donePages: status.donePages });
       if (status.state === 'running' || status.state === 'receiving') {

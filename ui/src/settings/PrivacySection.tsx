@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
 import { Badge, Button, Card, IconCross, IconShieldCheck, SectionHeading, SectionLabel, Switch } from '../controls';
-import { ruleShownOn, type DictionaryItem } from './maskingSettings';
+import { ruleShownOn, type DictionaryItem, type PartyKind } from './maskingSettings';
 import { PARTY_KINDS, RULE_ROWS } from './rules';
 
 /** Privacy and masking: the masking switch, the rules, the party dictionary, ask-before-send. */
@@ -88,10 +88,10 @@ export function PrivacySection() {
 }
 
 /** "+ Ad ekle", which opens into a name field, a kind selector, "Ekle" and a cross. */
-function AddParty({ onAdd }: { onAdd: (text: string, kind: string) => void }) {
+function AddParty({ onAdd }: { onAdd: (text: string, kind: PartyKind) => void }) {
   const [open, setOpen] = useState(false);
   const [text, setText] = useState('');
-  const [kind, setKind] = useState<string>('kisi');
+  const [kind, setKind] = useState<PartyKind>('kisi');
   const field = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
@@ -135,7 +135,7 @@ function AddParty({ onAdd }: { onAdd: (text: string, kind: string) => void }) {
           }
         }}
       />
-      <select class="field party-form__kind" aria-label="Tür" value={kind} onChange={(e) => setKind(e.currentTarget.value)}>
+      <select class="field party-form__kind" aria-label="Tür" value={kind} onChange={(e) => setKind(e.currentTarget.value as PartyKind)}>
         {PARTY_KINDS.map((k) => (
           <option key={k.id} value={k.id}>
             {k.label}

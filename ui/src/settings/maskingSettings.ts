@@ -5,22 +5,12 @@
 // vault holds: a failed change drops out (with the core's error text) and a later change that
 // succeeded stays, however the answers interleave.
 // Created once at the page's root; it talks to the core only while the vault is open.
-import { errorText, type Invoke } from '../bridge';
+import { errorText, type ArgsOf, type Invoke } from '../bridge';
 import { Store } from '../app/store';
 
-export type RuleId = 'tckn' | 'vkn' | 'tel' | 'esas' | 'kisi' | 'kurum' | 'adres';
+import type { DictionaryItem, MaskingSettings, RuleId } from '../bridge';
+export type { RuleId, MaskingSettings, DictionaryItem };
 export type PartyKind = 'kisi' | 'kurum';
-
-export interface MaskingSettings {
-  enabled: boolean;
-  rules: Record<string, boolean>;
-  askBeforeSend: boolean;
-}
-
-export interface DictionaryItem {
-  value: string;
-  kind: string;
-}
 
 export interface MaskingSettingsState {
   value: MaskingSettings;
@@ -91,7 +81,7 @@ export class MaskingSettingsController extends Store<MaskingSettingsState> {
   }
 
   /** Adds a name (trimmed) unless it is empty or already listed with exactly that value. */
-  addParty(value: string, kind: string): Promise<void> {
+  addParty(value: string, kind: PartyKind): Promise<void> {
     const trimmed = value.trim();
     if (trimmed === '' || this.get().dictionary.some((item) => item.value === trimmed)) return Promise.resolve();
     return this.apply(
@@ -120,9 +110,12 @@ export class MaskingSettingsController extends Store<MaskingSettingsState> {
     );
   }
 
-  private async changeDictionary(command: string, args: Record<string, unknown>): Promise<Held> {
+  private async changeDictionary<C extends 'dictionary_add' | 'dictionary_remove'>(
+    command: C,
+    args: ArgsOf<C>,
+  ): Promise<Held> {
     await this.invoke(command, args);
-    return { ...this.held, dictionary: await this.invoke<DictionaryItem[]>('dictionary_list') };
+    return { ...this.held, dictionary: await this.invoke('dictionary_list') };
   }
 
   /**
@@ -161,8 +154,8 @@ export class MaskingSettingsController extends Store<MaskingSettingsState> {
 
   private async reread(): Promise<void> {
     const [value, dictionary] = await Promise.all([
-      this.invoke<MaskingSettings>('masking_settings_get'),
-      this.invoke<DictionaryItem[]>('dictionary_list'),
+      this.invoke('masking_settings_get'),
+      this.invoke('dictionary_list'),
     ]);
     this.held = { value, dictionary };
   }

@@ -12,10 +12,6 @@ export interface VaultPrefsState {
   notice: string | null;
 }
 
-interface VaultPrefs {
-  autoLockMinutes: number;
-}
-
 export class VaultPrefsController extends Store<VaultPrefsState> {
   /** Counts stage changes; a preference read answered after leaving `ready` is dropped. */
   private stageTicket = 0;
@@ -33,7 +29,7 @@ export class VaultPrefsController extends Store<VaultPrefsState> {
 
   private async load(ticket: number): Promise<void> {
     try {
-      const prefs = await this.invoke<VaultPrefs>('vault_prefs_get');
+      const prefs = await this.invoke('vault_prefs_get');
       if (ticket !== this.stageTicket) return;
       if (typeof prefs?.autoLockMinutes === 'number') this.patch({ autoLockMinutes: prefs.autoLockMinutes });
     } catch {
@@ -66,7 +62,7 @@ export class VaultPrefsController extends Store<VaultPrefsState> {
   async backup(): Promise<void> {
     this.patch({ busy: true, error: null, notice: null });
     try {
-      const path = await this.invoke<string | null>('vault_backup');
+      const path = await this.invoke('vault_backup');
       if (typeof path === 'string') this.patch({ notice: `Yedek kaydedildi: ${path}` });
     } catch (failure) {
       this.patch({ error: errorText(failure) });

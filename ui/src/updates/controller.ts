@@ -7,12 +7,8 @@ import { Store } from '../app/store';
 export const CHECK_INTERVAL_MS = 21_600_000;
 
 /** What the updater's check answers for a newer version. */
-export interface FoundUpdate {
-  version: string;
-  currentVersion?: string;
-  date?: string | null;
-  body?: string | null;
-}
+import type { FoundUpdate } from '../bridge';
+export type { FoundUpdate };
 
 export interface UpdateState {
   /** Version of the update found; the banner shows while it is set. */
@@ -67,7 +63,7 @@ export class UpdateController extends Store<UpdateState> {
   async check(): Promise<void> {
     if (!this.services.available) return;
     try {
-      const found = await this.services.invoke<FoundUpdate | null>('updater:check');
+      const found = await this.services.invoke('updater:check');
       if (found && typeof found.version === 'string') {
         this.update = found;
         this.patch({ version: found.version });

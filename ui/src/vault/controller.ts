@@ -1,21 +1,11 @@
 // The vault controller: which of the five stages the page shows, and every vault lifecycle
 // action of the page. It lives at the page's root for the page's whole life.
-import { errorText, type Invoke } from '../bridge';
+import { errorText, type ArgsParameter, type CommandName, type Invoke, type ResultOf } from '../bridge';
 import { Store } from '../app/store';
 
 export type Stage = 'loading' | 'error' | 'setup' | 'unlock' | 'ready';
-export type StorageMode = 'keychain' | 'password';
-
-export interface VaultStatus {
-  exists: boolean;
-  unlocked: boolean;
-  mode?: StorageMode | null;
-  path?: string | null;
-  /** The core's explanation when the key file cannot be used (the phrase is the way out). */
-  keyFileError?: string | null;
-  /** Seconds before the core takes another password or phrase, after repeated wrong ones. */
-  unlockWaitSeconds?: number;
-}
+import type { StorageMode, VaultStatus } from '../bridge';
+export type { StorageMode, VaultStatus };
 
 /** The core's answer to a command that needs the vault open while it is locked. */
 export const LOCKED_TEXT = 'Kasa kilitli. Önce kasayı açın.';
@@ -80,7 +70,7 @@ export class VaultController extends Store<VaultState> {
   /** After a failed unlock: asks the core whether it now makes the user wait. */
   private async readPause(): Promise<void> {
     try {
-      const status = await this.invoke<VaultStatus>('vault_status');
+      const status = await this.invoke('vault_status');
       this.startCountdown(status.unlockWaitSeconds ?? 0);
     } catch {
       // The error of the unlock itself is already shown.
@@ -99,7 +89,7 @@ export class VaultController extends Store<VaultState> {
   async refresh({ autoUnlock = true }: { autoUnlock?: boolean } = {}): Promise<void> {
     let status: VaultStatus;
     try {
-      status = await this.invoke<VaultStatus>('vault_status');
+      status = await this.invoke('vault_status');
     } catch (failure) {
       this.patch({ stage: 'error', error: errorText(failure) });
       return;
@@ -108,7 +98,7 @@ export class VaultController extends Store<VaultState> {
     if (autoUnlock && status.exists && !status.unlocked && modeOf(status) === 'keychain') {
       try {
         await this.invoke('vault_unlock');
-        status = await this.invoke<VaultStatus>('vault_status');
+        status = await this.invoke('vault_status');
       } catch {
         keychainFailed = true;
       }
@@ -122,10 +112,13 @@ export class VaultController extends Store<VaultState> {
    * completion without failure is a success, whatever the result. Answers whether it
    * succeeded and the command's result.
    */
-  private async guarded<T>(command: string, args?: Record<string, unknown>): Promise<{ ok: true; value: T } | { ok: false }> {
+  private async guarded<C extends CommandName>(
+    command: C,
+    ...args: ArgsParameter<C>
+  ): Promise<{ ok: true; value: ResultOf<C> } | { ok: false }> {
     this.patch({ busy: true, error: null });
     try {
-      const value = await this.invoke<T>(command, args);
+      const value = await this.invoke(command, ...args);
       this.patch({ busy: false });
       return { ok: true, value };
     } catch (failure) {
@@ -141,7 +134,7 @@ export class VaultController extends Store<VaultState> {
 
   /** Creates the vault; the recovery phrase is held until `finishSetup`. */
   async create(password: string | null): Promise<boolean> {
-    const result = await this.guarded<{ recoveryPhrase: string[] }>('vault_create', {
+    const result = await this.guarded('vault_create', {
       password: password ? password : null,
     });
     if (result.ok) this.patch({ recoveryPhrase: [...(result.value?.recoveryPhrase ?? [])] });
@@ -166,7 +159,7 @@ export class VaultController extends Store<VaultState> {
    * written back to the keychain. The warning stays on the unlock screen until read.
    */
   async unlockWithRecoveryPhrase(phrase: string): Promise<boolean> {
-    const result = await this.guarded<{ keychainWarning?: string } | null>('vault_unlock_with_recovery_phrase', { phrase });
+    const result = await this.guarded('vault_unlock_with_recovery_phrase', { phrase });
     if (!result.ok) {
       await this.readPause();
       return false;
@@ -211,7 +204,7 @@ export class VaultController extends Store<VaultState> {
 
   /** Restores a backup chosen in the core's open dialog; a cancelled dialog changes nothing. */
   async restore(): Promise<boolean> {
-    const result = await this.guarded<boolean>('vault_restore');
+    const result = await this.guarded('vault_restore');
     if (result.ok && result.value === true) await this.refresh({ autoUnlock: false });
     return result.ok;
   }

@@ -5,9 +5,9 @@ import { errorText, type Invoke } from '../bridge';
 import { LOCKED_TEXT } from './controller';
 
 export function watchForCoreLock(invoke: Invoke, onLocked: () => void): Invoke {
-  return async <T,>(command: string, args?: Parameters<Invoke>[1]): Promise<T> => {
+  return async (command, ...args) => {
     try {
-      return await invoke<T>(command, args);
+      return await invoke(command, ...args);
     } catch (failure) {
       if (errorText(failure) === LOCKED_TEXT) onLocked();
       throw failure;
