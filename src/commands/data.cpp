@@ -87,6 +87,26 @@ Result<Json> masking_commit(AppState& state, const MaskRequest& request) {
   });
 }
 
+// The `entries` of dictionary_add_many: a list of {"value", "kind"}.
+Decoded<std::vector<DictEntry>> dict_entries_from_json(const Json& value) {
+  if (!value.is_array()) return std::unexpected(wrong_type("liste", value));
+  std::vector<DictEntry> entries;
+  entries.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const Json& item = value[i];
+    const std::string at = "`entries[" + std::to_string(i) + "]`";
+    if (!item.is_object()) return std::unexpected(at + ": " + wrong_type("nesne", item));
+    auto text = item.find("value");
+    if (text == item.end() || !text->is_string()) return std::unexpected(at + ": `value` metin olmalı");
+    auto kind = item.find("kind");
+    if (kind == item.end()) return std::unexpected(at + ": `kind` anahtarı eksik");
+    auto decoded = entity_kind_from_json(*kind);
+    if (!decoded) return std::unexpected(at + ": " + decoded.error());
+    entries.push_back({text->get<std::string>(), *decoded});
+  }
+  return entries;
+}
+
 // A sync command whose binder reads nothing.
 template <class Run>
 Command plain(std::string name, Run run) {
@@ -168,6 +188,21 @@ void register_data(Dispatcher& d) {
     std::string value = a.text("value");
     return [value](AppState& state) {
       return on_vault(state, [&](Vault& v) { return v.remove_dictionary_entry(value); });
+    };
+  }));
+  d.add(Command::sync("dictionary_add_many", [](Args& a) -> SyncRun {
+    auto entries = a.value<std::vector<DictEntry>>("entries", dict_entries_from_json);
+    return [entries](AppState& state) {
+      return on_vault(state, [&](Vault& v) { return v.add_dictionary_entries(entries); },
+                      [&](std::size_t added) {
+                        return Json{{"added", added}, {"skipped", entries.size() - added}};
+                      });
+    };
+  }));
+  d.add(Command::sync("conversation_search", [](Args& a) -> SyncRun {
+    std::string query = a.text("query");
+    return [query](AppState& state) {
+      return on_vault(state, [&](Vault& v) { return v.search_conversations(query); }, list_json<SearchHit>);
     };
   }));
   d.add(plain("masking_settings_get", [](AppState& state) {

@@ -30,6 +30,7 @@
 #include "vault/files.h"
 #include "vault/key.h"
 #include "vault/records.h"
+#include "vault/search.h"
 
 struct sqlite3;
 
@@ -91,6 +92,11 @@ class Vault {
   Status add_dictionary_entry(std::string_view value, EntityKind kind);
   // Removes the entry the value folds to; removing an absent value succeeds.
   Status remove_dictionary_entry(std::string_view value);
+  // Many entries in one transaction (vault/dictionary_many.cpp); how many were new.
+  Result<std::size_t> add_dictionary_entries(std::span<const DictEntry> entries);
+
+  // Conversations whose title or messages hold `query` when folded (vault/search.cpp).
+  Result<std::vector<SearchHit>> search_conversations(std::string_view query);
 
   // --- Settings ---
   // The stored settings, or the defaults when none are stored.
