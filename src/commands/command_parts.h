@@ -41,6 +41,10 @@ KeyStore key_store(const AppState& state, const CommandServices& services);
 SecretString secret_text(Args& args, std::string_view key);
 std::optional<SecretString> optional_secret_text(Args& args, std::string_view key);
 
+// The bytes of a file the user picked; `too_large` when it holds more than `max_bytes`.
+Result<std::string> read_picked_file(const std::filesystem::path& path, std::uintmax_t max_bytes,
+                                     const AppError& too_large);
+
 // Runs `operation` on the open vault under the lock (VaultLocked when none is open) and
 // turns its value into JSON with `convert` (a result without a value becomes null).
 struct ToJson {
@@ -75,6 +79,7 @@ void register_data(Dispatcher& dispatcher);
 void register_privacy_cues(Dispatcher& dispatcher);
 void register_vault_admin(Dispatcher& dispatcher, CommandServices& services);
 void register_documents(Dispatcher& dispatcher, CommandServices& services);
+void register_dictionary_files(Dispatcher& dispatcher, CommandServices& services);
 void register_assistant(Dispatcher& dispatcher);
 
 }  // namespace orvane::commands

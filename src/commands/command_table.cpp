@@ -1,6 +1,9 @@
+#include <fstream>
+
 #include "commands/command_parts.h"
 #include "commands/commands.h"
 #include "commands/idle_lock.h"
+#include "core/utf8.h"
 
 namespace orvane {
 
@@ -12,6 +15,7 @@ void register_commands(Dispatcher& dispatcher, CommandServices& services) {
   commands::register_privacy_cues(dispatcher);
   commands::register_vault_admin(dispatcher, services);
   commands::register_documents(dispatcher, services);
+  commands::register_dictionary_files(dispatcher, services);
   commands::register_assistant(dispatcher);
   auto idle = std::make_shared<commands::IdleLock>(services.clock);
   dispatcher.set_before_command([idle](AppState& state) { idle->before_command(state); });
@@ -40,6 +44,21 @@ std::optional<SecretString> optional_secret_text(Args& args, std::string_view ke
   std::optional<std::string> text = args.optional_text(key);
   if (!text) return std::nullopt;
   return take_secret(*text);
+}
+
+Result<std::string> read_picked_file(const std::filesystem::path& path, std::uintmax_t max_bytes,
+                                     const AppError& too_large) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) return fail(AppError::from_filesystem(ec));
+  if (size > max_bytes) return fail(too_large);
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!in || in.gcount() != static_cast<std::streamsize>(bytes.size())) {
+    return fail(AppError::io("dosya okunamadı: " + valid_utf8(path.filename().string())));
+  }
+  return bytes;
 }
 
 }  // namespace commands

@@ -2,7 +2,8 @@
 //
 //   vault lifecycle   vault_status, vault_create, vault_unlock, vault_unlock_with_password,
 //                     vault_unlock_with_recovery_phrase, vault_lock
-//   data and masking  conversation_*, message_*, dictionary_*, masking_settings_*,
+//   data and masking  conversation_*, message_*, dictionary_* (CSV files: dictionary_csv_save,
+//                     dictionary_csv_open, async), masking_settings_*,
 //                     masking_preview, masking_commit, masking_unmask, mapping_table
 //   privacy cues      conversation_prefs_get, conversation_prefs_set, masking_count
 //   administration    vault_prefs_get, vault_set_auto_lock, vault_set_password,

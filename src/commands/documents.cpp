@@ -56,17 +56,7 @@ Result<std::string> decode_base64(std::string_view text) {
 }
 
 Result<std::string> read_whole_file(const fs::path& path) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (ec) return fail(AppError::from_filesystem(ec));
-  if (size > documents::kMaxFileBytes) return fail(documents::errors::too_large());
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!in || in.gcount() != static_cast<std::streamsize>(bytes.size())) {
-    return fail(AppError::io("dosya okunamadı: " + valid_utf8(path.filename().string())));
-  }
-  return bytes;
+  return read_picked_file(path, documents::kMaxFileBytes, documents::errors::too_large());
 }
 
 Json view_json(const documents::JobView& view) {
