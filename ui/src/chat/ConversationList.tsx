@@ -2,7 +2,9 @@ import { useMemo, useState } from 'preact/hooks';
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
 import { IconMagnifier, IconPlus } from '../controls';
+import { useConversationSearch, type SearchSnippet } from './conversationSearch';
 import { ConversationRow } from './ConversationRow';
+import './search.css';
 import { DeleteDialog } from './DeleteDialog';
 import { matchesSearch, timeLabel, type Conversation } from './model';
 
@@ -13,11 +15,16 @@ export function ConversationList() {
   const [menuFor, setMenuFor] = useState<string | null>(null);
   const [deleting, setDeleting] = useState<Conversation | null>(null);
 
+  const found = useConversationSearch(chat.invoke, query, state.list);
+
   const rows = useMemo(() => {
     const now = new Date();
-    return state.list.map((c) => ({ ...c, time: timeLabel(c.updatedAt, now) }));
+    return state.list.map((c) => ({ ...c, time: timeLabel(c.updatedAt, now), snippet: null as SearchSnippet | null }));
   }, [state.list]);
-  const matching = rows.filter((row) => matchesSearch(row.title, query));
+  // The core's answer once it is in; until then the titles the page holds.
+  const matching = found.hits
+    ? found.hits.map((hit) => ({ ...hit, time: timeLabel(hit.updatedAt, new Date()) }))
+    : rows.filter((row) => matchesSearch(row.title, query));
   const local = matching.filter((row) => row.locality !== 'cloud');
   const cloud = matching.filter((row) => row.locality === 'cloud');
   const searching = query.trim() !== '';
@@ -59,6 +66,11 @@ export function ConversationList() {
         </label>
       </div>
       <div class="conv-list__scroll thin-scroll" role="region" aria-label="Sohbet listesi" tabIndex={0}>
+        {found.error && (
+          <p class="conv-list__error" role="alert">
+            {found.error}
+          </p>
+        )}
         <div class="conv-group">
           <span class="conv-group__dot conv-group__dot--local" aria-hidden="true" />
           <span class="conv-group__name">CİHAZDA</span>

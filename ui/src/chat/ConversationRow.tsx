@@ -1,12 +1,13 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { IconBin, IconPencil, IconThreeDots, useEscape, useFocusTrap } from '../controls';
+import type { SearchSnippet } from './conversationSearch';
 import type { Conversation } from './model';
 
 export const TITLE_MAX_LENGTH = 120;
 
 interface RowProps {
-  row: Conversation & { time: string };
+  row: Conversation & { time: string; snippet?: SearchSnippet | null };
   active: boolean;
   menuOpen: boolean;
   onSelect: () => void;
@@ -34,6 +35,13 @@ export function ConversationRow({ row, active, menuOpen, onSelect, onToggleMenu,
     <div class={`conv-row${active ? ' conv-row--active' : ''}${menuOpen ? ' conv-row--menu' : ''}`}>
       <button type="button" class="conv-row__main" onClick={onSelect} aria-current={active ? 'true' : undefined}>
         <span class="conv-row__title">{row.title}</span>
+        {row.snippet && (
+          <span class="conv-row__snippet" data-testid="search-snippet">
+            {row.snippet.before}
+            <mark>{row.snippet.match}</mark>
+            {row.snippet.after}
+          </span>
+        )}
         <span class="conv-row__meta">
           <span class={`conv-row__badge conv-row__badge--${cloud ? 'cloud' : 'local'}`}>
             <span class="conv-row__badge-dot" aria-hidden="true" />
