@@ -63,7 +63,7 @@ test('privacy section: every switch and the dictionary reach the vault', async (
   const field = panel.getByRole('textbox', { name: 'Sözlüğe eklenecek ad' });
   await expect(field).toBeFocused();
   await field.fill('  Orvane Hukuk Ltd. Şti. ');
-  await panel.getByRole('combobox', { name: 'Tür' }).selectOption('kurum');
+  await panel.getByRole('combobox', { name: 'Tür', exact: true }).selectOption('kurum');
   await page.screenshot({ path: testInfo.outputPath('settings-add-party.png') });
   await panel.getByRole('button', { name: 'Ekle' }).click();
   await expect(panel.locator('.party-chip')).toHaveCount(2);

@@ -1,14 +1,14 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
-import { Badge, Button, Card, IconCross, IconShieldCheck, SectionHeading, SectionLabel, Switch } from '../controls';
-import { ruleShownOn, type DictionaryItem, type PartyKind } from './maskingSettings';
-import { PARTY_KINDS, RULE_ROWS } from './rules';
+import { Badge, Card, IconShieldCheck, SectionHeading, SectionLabel, Switch } from '../controls';
+import { DictionarySection } from './dictionary/DictionarySection';
+import { ruleShownOn } from './maskingSettings';
+import { RULE_ROWS } from './rules';
 
 /** Privacy and masking: the masking switch, the rules, the party dictionary, ask-before-send. */
 export function PrivacySection() {
   const { masking } = useApp();
-  const { value, dictionary, error } = useStore(masking);
+  const { value, error } = useStore(masking);
 
   return (
     <section aria-labelledby="settings-privacy">
@@ -51,26 +51,7 @@ export function PrivacySection() {
         ))}
       </Card>
 
-      <SectionLabel>Taraf adları sözlüğü</SectionLabel>
-      <p class="settings-hint">
-        Buraya eklediğiniz adlar metinde her geçtiğinde kesin olarak maskelenir — kişi adı tespitinin en güvenilir kaynağı budur.
-      </p>
-      <div class="party-chips">
-        {dictionary.map((item: DictionaryItem, i) => (
-          <span key={`${item.value}-${i}`} class="party-chip">
-            <span class="party-chip__value">{item.value}</span>
-            <button
-              type="button"
-              class="party-chip__remove"
-              aria-label={`${item.value} adını sözlükten çıkar`}
-              onClick={() => void masking.removeParty(item.value)}
-            >
-              <IconCross aria-hidden="true" />
-            </button>
-          </span>
-        ))}
-        <AddParty onAdd={(text, kind) => void masking.addParty(text, kind)} />
-      </div>
+      <DictionarySection />
 
       <Card class="settings-card settings-card--row settings-ask">
         <div class="settings-card__text">
@@ -84,70 +65,5 @@ export function PrivacySection() {
         />
       </Card>
     </section>
-  );
-}
-
-/** "+ Ad ekle", which opens into a name field, a kind selector, "Ekle" and a cross. */
-function AddParty({ onAdd }: { onAdd: (text: string, kind: PartyKind) => void }) {
-  const [open, setOpen] = useState(false);
-  const [text, setText] = useState('');
-  const [kind, setKind] = useState<PartyKind>('kisi');
-  const field = useRef<HTMLInputElement>(null);
-
-  useEffect(() => {
-    if (open) field.current?.focus();
-  }, [open]);
-
-  const collapse = () => {
-    setOpen(false);
-    setText('');
-    setKind('kisi');
-  };
-  const add = () => {
-    if (text.trim() === '') return;
-    onAdd(text, kind);
-    collapse();
-  };
-
-  if (!open) {
-    return (
-      <button type="button" class="party-add" onClick={() => setOpen(true)}>
-        + Ad ekle
-      </button>
-    );
-  }
-  return (
-    <span class="party-form">
-      <input
-        ref={field}
-        class="field party-form__input"
-        placeholder="Ad ya da unvan"
-        aria-label="Sözlüğe eklenecek ad"
-        value={text}
-        onInput={(e) => setText(e.currentTarget.value)}
-        onKeyDown={(e) => {
-          if (e.key === 'Enter') {
-            e.preventDefault();
-            add();
-          } else if (e.key === 'Escape') {
-            e.preventDefault();
-            collapse();
-          }
-        }}
-      />
-      <select class="field party-form__kind" aria-label="Tür" value={kind} onChange={(e) => setKind(e.currentTarget.value as PartyKind)}>
-        {PARTY_KINDS.map((k) => (
-          <option key={k.id} value={k.id}>
-            {k.label}
-          </option>
-        ))}
-      </select>
-      <Button variant="secondary" onClick={add}>
-        Ekle
-      </Button>
-      <button type="button" class="party-form__cancel" aria-label="Vazgeç" onClick={collapse}>
-        <IconCross aria-hidden="true" />
-      </button>
-    </span>
   );
 }

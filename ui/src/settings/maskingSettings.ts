@@ -91,6 +91,26 @@ export class MaskingSettingsController extends Store<MaskingSettingsState> {
     );
   }
 
+  /** Adds a checked list in one call to the core (one transaction); names it holds already stay as they are. */
+  addParties(items: readonly DictionaryItem[]): Promise<void> {
+    if (items.length === 0) return Promise.resolve();
+    return this.apply(
+      (held) => {
+        const there = new Set(held.dictionary.map((item) => item.value));
+        return { ...held, dictionary: [...held.dictionary, ...items.filter((item) => !there.has(item.value))] };
+      },
+      () => this.changeDictionary('dictionary_add_many', { entries: items }),
+    );
+  }
+
+  /** Changes the kind of a listed name (the core replaces the entry in place). */
+  setPartyKind(value: string, kind: string): Promise<void> {
+    return this.apply(
+      (held) => ({ ...held, dictionary: held.dictionary.map((item) => (item.value === value ? { ...item, kind } : item)) }),
+      () => this.changeDictionary('dictionary_add', { value, kind }),
+    );
+  }
+
   /** Removes every item with exactly this value. */
   removeParty(value: string): Promise<void> {
     return this.apply(
