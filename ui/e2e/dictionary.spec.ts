@@ -96,12 +96,25 @@ test('five thousand names are shown a page at a time and stay searchable', async
   await page.reload();
   await expect(page.getByText('KASA AÇIK')).toBeVisible();
 
-  const opened = Date.now();
-  const panel = await openDictionary(page);
+  // A figure for the notes, not a limit: from the click on "Ayarlar" to the first page of
+  // names on screen, measured inside the page.
+  const shownAfter = await page.evaluate(
+    () =>
+      new Promise<number>((resolve) => {
+        const start = performance.now();
+        const seen = () => document.querySelector('.dictionary__range') !== null;
+        new MutationObserver((_, observer) => {
+          if (!seen()) return;
+          observer.disconnect();
+          requestAnimationFrame(() => resolve(performance.now() - start));
+        }).observe(document.body, { childList: true, subtree: true });
+        [...document.querySelectorAll<HTMLButtonElement>('.rail__item')].find((b) => b.textContent === 'Ayarlar')?.click();
+      }),
+  );
+  console.log(`dictionary of 5,000: first page on screen ${shownAfter.toFixed(0)} ms after the click`);
+  const panel = page.getByRole('dialog', { name: 'Ayarlar' });
   const range = panel.locator('.dictionary__range');
   await expect(range).toHaveText('1–100 / 5.000 ad');
-  // A figure for the notes, not a limit: the time from the click to the first page on screen.
-  console.log(`dictionary of 5,000: first page shown ${Date.now() - opened} ms after opening the settings`);
   await expect(panel.locator('.party-chip')).toHaveCount(100);
   await panel.getByRole('button', { name: 'Sonraki sayfa' }).click();
   await expect(range).toHaveText('101–200 / 5.000 ad');
