@@ -8,6 +8,7 @@ import {
   searchFold,
   type ListedName,
 } from '../src/settings/dictionary/lists';
+import type { DictionaryItem } from '../src/settings/maskingSettings';
 
 const names = (list: ListedName[]) => list.map((n) => n.value);
 
@@ -47,7 +48,7 @@ describe('CSV', () => {
   });
 
   it('writes a spreadsheet-ready file that reads back the same', () => {
-    const items = [
+    const items: DictionaryItem[] = [
       { value: 'Ayşe Işık', kind: 'kisi' },
       { value: 'Kuzey; "Lojistik"', kind: 'kurum' },
       { value: '=HYPERLINK("x")', kind: 'kisi' },
@@ -62,7 +63,7 @@ describe('CSV', () => {
 
 describe('the preview of an addition', () => {
   it('adds new names in order and shows why the others are skipped', () => {
-    const existing = [{ value: 'Ayşe  Işık', kind: 'kisi' }];
+    const existing: DictionaryItem[] = [{ value: 'Ayşe  Işık', kind: 'kisi' }];
     const plan = planAdditions(
       [
         { value: 'AYŞE IŞIK', kind: null },

@@ -3,18 +3,9 @@
 // newest first, each with a few words around its first hit.
 import { useEffect, useState } from 'preact/hooks';
 import { errorText, type Invoke } from '../bridge';
-import type { Conversation } from './model';
+import type { SearchHit } from '../bridge';
 
-export interface SearchSnippet {
-  messageId: string;
-  before: string;
-  match: string;
-  after: string;
-}
-
-export interface SearchHit extends Conversation {
-  snippet: SearchSnippet | null;
-}
+export type { SearchHit, SearchSnippet } from '../bridge';
 
 /** How long typing must pause before the core is asked. */
 export const SEARCH_DELAY_MS = 200;
@@ -40,7 +31,7 @@ export function useConversationSearch(invoke: Invoke, query: string, list: unkno
     }
     let current = true;
     const timer = setTimeout(() => {
-      invoke<SearchHit[]>('conversation_search', { query: trimmed }).then(
+      invoke('conversation_search', { query: trimmed }).then(
         (hits) => {
           if (current) setState({ hits, error: null });
         },

@@ -99,12 +99,12 @@ export class MaskingSettingsController extends Store<MaskingSettingsState> {
         const there = new Set(held.dictionary.map((item) => item.value));
         return { ...held, dictionary: [...held.dictionary, ...items.filter((item) => !there.has(item.value))] };
       },
-      () => this.changeDictionary('dictionary_add_many', { entries: items }),
+      () => this.changeDictionary('dictionary_add_many', { entries: [...items] }),
     );
   }
 
   /** Changes the kind of a listed name (the core replaces the entry in place). */
-  setPartyKind(value: string, kind: string): Promise<void> {
+  setPartyKind(value: string, kind: PartyKind): Promise<void> {
     return this.apply(
       (held) => ({ ...held, dictionary: held.dictionary.map((item) => (item.value === value ? { ...item, kind } : item)) }),
       () => this.changeDictionary('dictionary_add', { value, kind }),
@@ -130,7 +130,7 @@ export class MaskingSettingsController extends Store<MaskingSettingsState> {
     );
   }
 
-  private async changeDictionary<C extends 'dictionary_add' | 'dictionary_remove'>(
+  private async changeDictionary<C extends 'dictionary_add' | 'dictionary_add_many' | 'dictionary_remove'>(
     command: C,
     args: ArgsOf<C>,
   ): Promise<Held> {

@@ -1,12 +1,13 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { Button, IconCross } from '../../controls';
+import type { PartyKind } from '../maskingSettings';
 import { KindOptions } from './KindOptions';
 
 /** "+ Ad ekle", which opens into a name field, a kind selector, "Ekle" and a cross. */
-export function AddParty({ onAdd }: { onAdd: (text: string, kind: string) => void }) {
+export function AddParty({ onAdd }: { onAdd: (text: string, kind: PartyKind) => void }) {
   const [open, setOpen] = useState(false);
   const [text, setText] = useState('');
-  const [kind, setKind] = useState<string>('kisi');
+  const [kind, setKind] = useState<PartyKind>('kisi');
   const field = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
@@ -50,7 +51,7 @@ export function AddParty({ onAdd }: { onAdd: (text: string, kind: string) => voi
           }
         }}
       />
-      <select class="field party-form__kind" aria-label="Tür" value={kind} onChange={(e) => setKind(e.currentTarget.value)}>
+      <select class="field party-form__kind" aria-label="Tür" value={kind} onChange={(e) => setKind(e.currentTarget.value as PartyKind)}>
         <KindOptions />
       </select>
       <Button variant="secondary" onClick={add}>

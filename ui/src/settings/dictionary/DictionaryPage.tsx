@@ -1,5 +1,5 @@
 import { IconCross } from '../../controls';
-import type { DictionaryItem } from '../maskingSettings';
+import type { DictionaryItem, PartyKind } from '../maskingSettings';
 import { KindOptions } from './KindOptions';
 
 /** Entries on screen at once: a page of the dictionary, never all of it. */
@@ -13,7 +13,7 @@ interface Props {
   /** The whole dictionary's size. */
   total: number;
   onPage: (page: number) => void;
-  onKind: (value: string, kind: string) => void;
+  onKind: (value: string, kind: PartyKind) => void;
   onRemove: (value: string) => void;
 }
 
@@ -35,7 +35,7 @@ export function DictionaryPage({ items, page, pages, total, onPage, onKind, onRe
               class="party-chip__kind"
               aria-label={`${item.value} türü`}
               value={item.kind}
-              onChange={(e) => onKind(item.value, e.currentTarget.value)}
+              onChange={(e) => onKind(item.value, e.currentTarget.value as PartyKind)}
             >
               <KindOptions />
             </select>

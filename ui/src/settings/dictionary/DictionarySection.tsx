@@ -44,7 +44,7 @@ export function DictionarySection() {
   const exportCsv = async () => {
     setNotice(null);
     try {
-      const path = await invoke<string | null>('dictionary_csv_save', { text: dictionaryToCsv(dictionary) });
+      const path = await invoke('dictionary_csv_save', { text: dictionaryToCsv(dictionary) });
       if (path !== null) setNotice({ text: `${dictionary.length} ad dışa aktarıldı: ${path}`, error: false });
     } catch (failure) {
       setNotice({ text: errorText(failure), error: true });
@@ -53,7 +53,7 @@ export function DictionarySection() {
   const importCsv = async () => {
     setNotice(null);
     try {
-      const file = await invoke<{ name: string; text: string } | null>('dictionary_csv_open');
+      const file = await invoke('dictionary_csv_open');
       if (file !== null) setIncoming({ from: 'file', name: file.name, names: namesFromCsv(file.text) });
     } catch (failure) {
       setNotice({ text: errorText(failure), error: true });

@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { Button } from '../../controls';
-import type { DictionaryItem } from '../maskingSettings';
+import type { DictionaryItem, PartyKind } from '../maskingSettings';
 import { PARTY_KINDS } from '../rules';
 import { KindOptions } from './KindOptions';
 import { parsePastedList, planAdditions, SKIP_REASON_TEXT, type ListedName } from './lists';
@@ -24,7 +24,7 @@ interface Props {
  */
 export function ListImport({ title, names, existing, onAdd, onCancel }: Props) {
   const [text, setText] = useState('');
-  const [kind, setKind] = useState('kisi');
+  const [kind, setKind] = useState<PartyKind>('kisi');
   const area = useRef<HTMLTextAreaElement>(null);
   const region = useRef<HTMLElement>(null);
   useEffect(() => {
@@ -64,7 +64,7 @@ export function ListImport({ title, names, existing, onAdd, onCancel }: Props) {
       )}
       <label class="list-import__kind">
         {names === null ? 'Bu listedeki adların türü' : 'Türü yazılmamış satırların türü'}
-        <select class="field" value={kind} onChange={(e) => setKind(e.currentTarget.value)}>
+        <select class="field" value={kind} onChange={(e) => setKind(e.currentTarget.value as PartyKind)}>
           <KindOptions />
         </select>
       </label>

@@ -2,13 +2,13 @@
 // a spreadsheet copied with tabs or semicolons between them), and CSV files; writing the
 // dictionary out as CSV for a spreadsheet. Pure functions, so that the preview shows
 // exactly what adding will send.
-import type { DictionaryItem } from '../maskingSettings';
+import type { DictionaryItem, PartyKind } from '../maskingSettings';
 import { PARTY_KINDS } from '../rules';
 
 /** A name read from a list, with the kind its row gave (none: the kind chosen for the list). */
 export interface ListedName {
   value: string;
-  kind: string | null;
+  kind: PartyKind | null;
 }
 
 export type SkipReason = 'empty' | 'inDictionary' | 'repeated';
@@ -121,8 +121,8 @@ function guessDelimiter(firstLine: string): string {
   return best;
 }
 
-const KIND_BY_KEY = new Map<string, string>(
-  PARTY_KINDS.flatMap((k) => [
+const KIND_BY_KEY = new Map<string, PartyKind>(
+  PARTY_KINDS.flatMap((k): [string, PartyKind][] => [
     [searchFold(k.id), k.id],
     [searchFold(k.label), k.id],
   ]),
@@ -168,7 +168,7 @@ export function dictionaryToCsv(items: readonly DictionaryItem[]): string {
  * their row gave none; and the lines skipped — empty, already in the dictionary (by the
  * vault's comparison key), or repeating an earlier line of the list.
  */
-export function planAdditions(names: readonly ListedName[], existing: readonly DictionaryItem[], kind: string): AdditionPlan {
+export function planAdditions(names: readonly ListedName[], existing: readonly DictionaryItem[], kind: PartyKind): AdditionPlan {
   const known = new Set(existing.map((item) => dictionaryKey(item.value)));
   const seen = new Set<string>();
   const plan: AdditionPlan = { add: [], skipped: [] };
