@@ -22,7 +22,7 @@
 #include "bridge/connections.h"
 #include "bridge/http_bridge.h"
 #include "commands/commands.h"
-#include "commands/diagnostics.h"
+#include "core/diagnostics.h"
 #include "core/app_state.h"
 #include "core/dispatcher.h"
 #include "core/request.h"
@@ -30,6 +30,7 @@
 #include "platform/linux/dialogs/dialogs.h"
 #include "platform/linux/loop/main_loop.h"
 #include "platform/linux/secret/secret_service_store.h"
+#include "vault/data_dir_lock.h"
 
 namespace orvane {
 
@@ -108,6 +109,11 @@ int run_serve(int argc, char** argv) {
   auto state = init_state([&] { return config::resolve_data_dir(options->data_dir); });
   if (!state) {
     print_error(state.error().display());
+    return 1;
+  }
+  // One process per data directory: a second one leaves at once.
+  if (auto held = hold_data_dir((*state)->data_dir()); !held) {
+    print_error(held.error().display());
     return 1;
   }
 

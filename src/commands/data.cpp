@@ -76,13 +76,8 @@ Result<Json> masking_commit(AppState& state, const MaskRequest& request) {
     auto table = vault.mapping_table(conversation);
     if (!table) return fail(table.error());
     MaskOutcome outcome = engine->mask(request.text, *table);
-    // The message first: if storing the entries fails afterwards, what was sent is
-    // still on record.
-    auto message = vault.append_message(conversation, "user", request.text, outcome.masked);
+    auto message = vault.commit_masked_message(conversation, request.text, outcome.masked, outcome.entries);
     if (!message) return fail(message.error());
-    if (auto saved = vault.save_mask_entries(conversation, outcome.entries); !saved) {
-      return fail(saved.error());
-    }
     return preview_json(outcome.masked, outcome.replaced, *table);
   });
 }

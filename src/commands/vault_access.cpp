@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "commands/command_parts.h"
-#include "commands/diagnostics.h"
+#include "core/diagnostics.h"
 #include "commands/unlock_backoff.h"
 #include "vault/vault.h"
 

@@ -1,5 +1,10 @@
 #include "core/app_error.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include "core/diagnostics.h"
+
 namespace orvane {
 
 AppError AppError::from_database(std::string_view engine_text) {
@@ -14,12 +19,73 @@ AppError AppError::from_credential_store(std::string_view store_text) {
   return keychain(std::string(store_text));
 }
 
-AppError AppError::from_json(const nlohmann::json::exception& error) { return other(error.what()); }
+AppError AppError::from_json(const nlohmann::json::exception& error) {
+  diagnostics::warn(std::string("JSON: ") + error.what());
+  if (error.id >= 300 && error.id < 400) {
+    return other("Kayıtlı veri beklenen türde değil; ayarları yeniden kaydedin.");
+  }
+  return other("Kayıtlı veri okunamadı; ayarları yeniden kaydedin.");
+}
 
-AppError AppError::from_filesystem(const std::error_code& error) { return io(error.message()); }
+AppError AppError::from_filesystem(const std::error_code& error) {
+  if (error.category() == std::generic_category() || error.category() == std::system_category()) {
+    return from_errno(error.value());
+  }
+  diagnostics::warn("dosya: " + error.message());
+  return io("Dosya işlemi başarısız oldu; yeniden deneyin.");
+}
 
 AppError AppError::from_filesystem(const std::filesystem::filesystem_error& error) {
-  return io(error.code().message());
+  return from_filesystem(error.code());
+}
+
+AppError AppError::from_errno(int code) {
+  diagnostics::warn(std::string("dosya: ") + std::strerror(code));
+  switch (code) {
+    case ENOSPC:
+    case EDQUOT:
+      return io("Diskte yer kalmadı. Biraz yer açıp yeniden deneyin.");
+    case EROFS:
+      return io("Disk salt okunur; yazılamadı. Yazılabilir bir konum seçin.");
+    case EACCES:
+    case EPERM:
+      return io("Bu konuma erişim izni yok. Başka bir konum seçin ya da izinleri denetleyin.");
+    case ENOENT:
+    case ENOTDIR:
+      return io("Dosya ya da klasör bulunamadı.");
+    case EISDIR:
+      return io("Seçilen yol bir klasör; bir dosya seçin.");
+    case EEXIST:
+      return io("Bu adda bir dosya zaten var.");
+    case ELOOP:
+      return io("Yol bir sembolik bağlantıdan geçiyor; güvenlik gereği kullanılmadı.");
+    case ENAMETOOLONG:
+      return io("Dosya yolu çok uzun; daha kısa bir yol seçin.");
+    case EIO:
+      return io("Disk okunurken ya da yazılırken hata oluştu. Diski denetleyip yeniden deneyin.");
+    default:
+      return io("Dosya işlemi başarısız oldu (sistem hata kodu " + std::to_string(code) + "); yeniden deneyin.");
+  }
+}
+
+AppError AppError::database_fault(DatabaseFault fault) {
+  switch (fault) {
+    case DatabaseFault::DiskFull:
+      return database("Diskte yer kalmadı; değişiklik kaydedilmedi. Biraz yer açıp yeniden deneyin.");
+    case DatabaseFault::ReadOnly:
+      return database("Kasa dosyası salt okunur; değişiklik kaydedilmedi. Dosyanın yazma iznini denetleyin.");
+    case DatabaseFault::Busy:
+      return database("Kasa şu anda başka bir işlemle meşgul. Biraz sonra yeniden deneyin.");
+    case DatabaseFault::Corrupt:
+      return database("Kasa dosyası bozulmuş. Bir kasa yedeğinden geri yükleyin.");
+    case DatabaseFault::MissingConversation:
+      return other("sohbet bulunamadı");
+    case DatabaseFault::Disk:
+      return database("Kasa dosyası okunurken ya da yazılırken disk hatası oluştu; değişiklik kaydedilmedi. Diski denetleyip yeniden deneyin.");
+    case DatabaseFault::Unexpected:
+      return database("Kasada beklenmeyen bir hata oluştu; değişiklik kaydedilmedi. Yeniden deneyin.");
+  }
+  return database("Kasada beklenmeyen bir hata oluştu; değişiklik kaydedilmedi. Yeniden deneyin.");
 }
 
 std::string_view AppError::name() const {

@@ -52,6 +52,14 @@ class AppError {
   static AppError from_json(const nlohmann::json::exception& error);
   static AppError from_filesystem(const std::error_code& error);
   static AppError from_filesystem(const std::filesystem::filesystem_error& error);
+  // A system error number as Io with a Turkish sentence that says what to do (the
+  // system's own text is English and goes to the diagnostic log only).
+  static AppError from_errno(int code);
+
+  // The database failures a user can meet, each as a Turkish sentence that says what to
+  // do. The engine's own text never reaches the user.
+  enum class DatabaseFault { DiskFull, ReadOnly, Busy, Corrupt, MissingConversation, Disk, Unexpected };
+  static AppError database_fault(DatabaseFault fault);
 
   Kind kind() const { return kind_; }
   // The variant's payload (empty for the four variants that carry none).

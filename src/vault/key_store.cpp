@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/atomic_file.h"
 #include "core/json.h"
 #include "vault/key_wrapping.h"
 
@@ -59,37 +60,6 @@ Result<std::string> new_vault_id() {
 bool holds_key(const SecretString& secret, const VaultKey& key) {
   auto stored = VaultKey::from_hex(secret.view());
   return stored && stored->same_as(key);
-}
-
-// Writes the whole text to a temporary file beside `path` and renames it into place, so
-// the key file is never seen half-written.
-Status write_file_whole(const std::filesystem::path& path, std::string_view text) {
-  const std::filesystem::path temporary = path.string() + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return fail(AppError::io(std::strerror(errno)));
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int saved = errno;
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      return fail(AppError::io(std::strerror(saved)));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    const int saved = errno;
-    ::unlink(temporary.c_str());
-    return fail(AppError::io(std::strerror(saved)));
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int saved = errno;
-    ::unlink(temporary.c_str());
-    return fail(AppError::io(std::strerror(saved)));
-  }
-  return {};
 }
 
 Result<std::string> read_file_whole(const std::filesystem::path& path) {
@@ -340,7 +310,7 @@ Status KeyStore::write_record(const KeyRecord& record) const {
     std::filesystem::create_directories(key_file_.parent_path(), ec);
     if (ec) return fail(AppError::from_filesystem(ec));
   }
-  return write_file_whole(key_file_, serialize_key_record(record));
+  return files::write_atomically(key_file_, serialize_key_record(record));
 }
 
 }  // namespace orvane

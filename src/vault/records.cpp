@@ -1,6 +1,7 @@
 // The record operations of an open vault: conversations, messages, mapping entries, the
-// dictionary and the vault's settings. Each is one or two statements, prepared afresh on
-// every call and run without a transaction.
+// dictionary and the vault's settings. Statements are prepared afresh on every call; an
+// operation that writes more than one statement runs them in one transaction, so it is
+// stored whole or not at all.
 #include "vault/records.h"
 
 #include <openssl/rand.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/args.h"
 #include "masking/turkish.h"
 #include "vault/sql.h"
 #include "vault/text.h"
@@ -28,6 +30,12 @@ constexpr std::string_view kUpsertSetting =
 constexpr std::string_view kReadSetting = "SELECT value FROM settings WHERE key = ?1";
 
 AppError conversation_not_found() { return AppError::other("sohbet bulunamadı"); }
+
+// A new mapping entry that contradicts the stored table: a token that would unmask to
+// two values, or a value that would have two tokens.
+AppError mask_clash(const std::string& what) {
+  return AppError::other("Maskeleme tablosunda çakışma: " + what + ". Hiçbir şey kaydedilmedi; yeniden deneyin.");
+}
 
 // The stored value of a setting, or none when no row holds it.
 Result<std::optional<std::string>> read_setting(sqlite3* db, std::string_view key) {
@@ -84,20 +92,30 @@ Json to_json(const MaskingSettings& settings) {
 MaskingSettings MaskingSettings::defaults() { return MaskingSettings{true, default_rules(), true}; }
 
 std::expected<MaskingSettings, std::string> masking_settings_from_json(const Json& value) {
-  try {
-    MaskingSettings settings;
-    settings.enabled = value.at("enabled").get<bool>();
-    const Json& rules = value.at("rules");
-    if (!rules.is_object()) {
-      return std::unexpected("invalid type: " + std::string(rules.type_name()) + ", expected a map");
-    }
-    settings.rules.clear();
-    for (const auto& [id, on] : rules.items()) settings.rules[id] = on.get<bool>();
-    settings.ask_before_send = value.at("askBeforeSend").get<bool>();
-    return settings;
-  } catch (const Json::exception& error) {
-    return std::unexpected(std::string(error.what()));
+  if (!value.is_object()) return std::unexpected(wrong_type("nesne", value));
+  // A required key holding a boolean; the reason names the key.
+  auto flag = [&value](const char* key) -> std::expected<bool, std::string> {
+    auto found = value.find(key);
+    if (found == value.end()) return std::unexpected("`" + std::string(key) + "` anahtarı eksik");
+    if (!found->is_boolean()) return std::unexpected("`" + std::string(key) + "`: " + wrong_type("mantıksal değer", *found));
+    return found->get<bool>();
+  };
+  MaskingSettings settings;
+  auto enabled = flag("enabled");
+  if (!enabled) return std::unexpected(enabled.error());
+  settings.enabled = *enabled;
+  auto rules = value.find("rules");
+  if (rules == value.end()) return std::unexpected(std::string("`rules` anahtarı eksik"));
+  if (!rules->is_object()) return std::unexpected("`rules`: " + wrong_type("nesne", *rules));
+  settings.rules.clear();
+  for (const auto& [id, on] : rules->items()) {
+    if (!on.is_boolean()) return std::unexpected("`rules." + id + "`: " + wrong_type("mantıksal değer", on));
+    settings.rules[id] = on.get<bool>();
   }
+  auto ask = flag("askBeforeSend");
+  if (!ask) return std::unexpected(ask.error());
+  settings.ask_before_send = *ask;
+  return settings;
 }
 
 // --- Identifiers and times ---
@@ -205,7 +223,7 @@ Result<std::vector<Message>> Vault::conversation_messages(std::string_view conve
   });
 }
 
-Result<std::string> Vault::append_message(std::string_view conversation_id, std::string_view role,
+Result<std::string> Vault::insert_message(std::string_view conversation_id, std::string_view role,
                                           std::string_view content,
                                           std::optional<std::string_view> sent_content) {
   if (role != "user" && role != "assistant") return fail(AppError::other("geçersiz rol: " + std::string(role)));
@@ -232,6 +250,24 @@ Result<std::string> Vault::append_message(std::string_view conversation_id, std:
   return id;
 }
 
+Result<std::string> Vault::append_message(std::string_view conversation_id, std::string_view role,
+                                          std::string_view content,
+                                          std::optional<std::string_view> sent_content) {
+  return sql::in_transaction(db_, [&] { return insert_message(conversation_id, role, content, sent_content); });
+}
+
+Result<std::string> Vault::commit_masked_message(std::string_view conversation_id, std::string_view content,
+                                                 std::string_view masked, std::span<const MaskEntry> entries) {
+  // The message and the entries its tokens stand for are one write: a message whose
+  // tokens are missing from the table would later have them handed to other values.
+  return sql::in_transaction(db_, [&]() -> Result<std::string> {
+    auto id = insert_message(conversation_id, "user", content, masked);
+    if (!id) return id;
+    if (auto saved = insert_mask_entries(conversation_id, entries); !saved) return fail(saved.error());
+    return id;
+  });
+}
+
 // --- Mapping tables ---
 
 Result<MappingTable> Vault::mapping_table(std::string_view conversation_id) {
@@ -248,7 +284,7 @@ Result<MappingTable> Vault::mapping_table(std::string_view conversation_id) {
   return MappingTable::from_entries(std::move(*entries));
 }
 
-Status Vault::save_mask_entries(std::string_view conversation_id, std::span<const MaskEntry> entries) {
+Status Vault::insert_mask_entries(std::string_view conversation_id, std::span<const MaskEntry> entries) {
   if (entries.empty()) return {};
   sql::Statement insert(db_,
                         "INSERT INTO mask_entries\n"
@@ -256,6 +292,8 @@ Status Vault::save_mask_entries(std::string_view conversation_id, std::span<cons
                         "             VALUES (?1, ?2, ?3, ?4, ?5, ?6)\n"
                         "             ON CONFLICT (conversation_id, token) DO NOTHING");
   if (insert.error()) return fail(*insert.error());
+  sql::Statement holder(db_, "SELECT real_key FROM mask_entries WHERE conversation_id = ?1 AND token = ?2");
+  if (holder.error()) return fail(*holder.error());
   for (const MaskEntry& entry : entries) {
     const std::string real_key = fold_key(entry.real);
     const std::string now = utc_timestamp_now();
@@ -266,9 +304,30 @@ Status Vault::save_mask_entries(std::string_view conversation_id, std::span<cons
     insert.bind(4, std::string_view(real_key));
     insert.bind(5, rule_id(entry.kind));
     insert.bind(6, std::string_view(now));
-    if (auto done = insert.run(); !done) return done;
+    if (auto done = insert.run(); !done) {
+      if (sqlite3_extended_errcode(db_) == SQLITE_CONSTRAINT_UNIQUE) {
+        return fail(mask_clash(entry.token + " için kaydedilen değerin zaten başka bir simgesi var"));
+      }
+      return done;
+    }
+    if (sql::changes(db_) != 0) continue;
+    // The token is taken. The same value under it is a repeat and changes nothing; a
+    // different value would make the token unmask to two things.
+    holder.reset();
+    holder.bind(1, conversation_id);
+    holder.bind(2, std::string_view(entry.token));
+    auto row = holder.step();
+    if (!row) return fail(row.error());
+    if (*row && holder.text(0) != real_key) {
+      return fail(mask_clash(entry.token + " başka bir değere ait"));
+    }
   }
   return {};
+}
+
+Status Vault::save_mask_entries(std::string_view conversation_id, std::span<const MaskEntry> entries) {
+  if (entries.empty()) return {};
+  return sql::in_transaction(db_, [&] { return insert_mask_entries(conversation_id, entries); });
 }
 
 // --- Dictionary ---

@@ -1,5 +1,8 @@
 #include "vault/schema.h"
 
+#include <iterator>
+#include <string>
+
 #include "vault/sql.h"
 
 namespace orvane {
@@ -59,8 +62,6 @@ CREATE TABLE settings (
 // Version 2: the masked text that was sent with a message.
 constexpr const char* kVersion2 = "ALTER TABLE messages ADD COLUMN sent_content TEXT;";
 
-constexpr const char* kSetVersion2 = "PRAGMA user_version = 2;";
-
 // Version 3: files as inputs of a conversation. A file row names the message whose content
 // its text became; its bytes live in their own table so that listing files never reads
 // them. Deleting a conversation deletes its files (and so their bytes) before the
@@ -76,22 +77,7 @@ CREATE TRIGGER vault_files_follow_conversation BEFORE DELETE ON conversations
 BEGIN
     DELETE FROM vault_files WHERE conversation_id = old.id;
 END;
-PRAGMA user_version = 3;
 )sql";
-
-// Runs `step` so that it happens completely or not at all.
-Status in_transaction(sqlite3* db, const char* step) {
-  if (auto begun = sql::exec(db, "BEGIN IMMEDIATE;"); !begun) return begun;
-  if (auto done = sql::exec(db, step); !done) {
-    (void)sql::exec(db, "ROLLBACK;");
-    return done;
-  }
-  if (auto committed = sql::exec(db, "COMMIT;"); !committed) {
-    (void)sql::exec(db, "ROLLBACK;");
-    return committed;
-  }
-  return {};
-}
 
 }  // namespace
 
@@ -103,19 +89,58 @@ Result<std::int64_t> read_user_version(sqlite3* db) {
   return *row ? read.integer(0) : 0;
 }
 
+namespace {
+
+Result<bool> messages_have_sent_content(sqlite3* db) {
+  sql::Statement columns(db, "SELECT 1 FROM pragma_table_info('messages') WHERE name = 'sent_content'");
+  if (columns.error()) return fail(*columns.error());
+  return columns.step();
+}
+
+// Builds before the upgrade was transactional could stop after adding the column and
+// before writing the version; such a file already has the column.
+Status add_sent_content(sqlite3* db) {
+  auto has_column = messages_have_sent_content(db);
+  if (!has_column) return fail(has_column.error());
+  return *has_column ? Status{} : sql::exec(db, kVersion2);
+}
+
+struct Step {
+  std::int64_t version;  // the version a file has once this step is applied
+  Status (*apply)(sqlite3* db);
+};
+
+// The steps in order; a new version is a new entry at the end.
+constexpr Step kSteps[] = {
+    {1, [](sqlite3* db) { return sql::exec(db, kVersion1); }},
+    {2, add_sent_content},
+    {3, [](sqlite3* db) { return sql::exec(db, kVersion3); }},
+};
+constexpr std::int64_t kSchemaVersionWritten = std::end(kSteps)[-1].version;
+
+}  // namespace
+
 Status migrate(sqlite3* db) {
+  // A current file is not written to at all.
+  if (auto current = read_user_version(db); !current || *current >= kSchemaVersionWritten) {
+    return current ? Status{} : fail(current.error());
+  }
+  // The steps and the new version are one transaction: an interrupted upgrade leaves the
+  // file as it was. BEGIN IMMEDIATE also keeps a second connection from upgrading the
+  // same file at the same moment; the version is read again inside.
+  auto transaction = sql::Transaction::begin(db);
+  if (!transaction) return fail(transaction.error());
   auto read = read_user_version(db);
   if (!read) return fail(read.error());
   const std::int64_t version = *read;
-  if (version < 2) {
-    if (version < 1) {
-      if (auto created = sql::exec(db, kVersion1); !created) return created;
-    }
-    if (auto added = sql::exec(db, kVersion2); !added) return added;
-    if (auto set = sql::exec(db, kSetVersion2); !set) return set;
+  if (version >= kSchemaVersionWritten) return transaction->commit();
+  for (const Step& step : kSteps) {
+    if (step.version <= version) continue;
+    if (auto applied = step.apply(db); !applied) return applied;
   }
-  if (version < 3) return in_transaction(db, kVersion3);
-  return {};
+  const std::string set_version = "PRAGMA user_version = " + std::to_string(kSchemaVersionWritten) + ";";
+  if (auto set = sql::exec(db, set_version.c_str()); !set) return set;
+  return transaction->commit();
 }
 
 }  // namespace orvane

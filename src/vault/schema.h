@@ -11,8 +11,9 @@ struct sqlite3;
 
 namespace orvane {
 
-// Brings the schema to version 3 or leaves a higher version alone. The first failing step
-// ends the migration with its error; version 3 is applied in one transaction.
+// Brings the schema to the newest version or leaves a higher version alone, in one
+// transaction: on failure the file is as it was. A version-1 file that already has version
+// 2's column (left by an interrupted upgrade of an older build) is finished, not failed.
 Status migrate(sqlite3* db);
 
 // SQLite's user_version of the main database.

@@ -1,20 +1,90 @@
 #include "vault/sql.h"
 
+#include <atomic>
+#include <string>
+
+#include "core/diagnostics.h"
+
 namespace orvane::sql {
 
+namespace {
+
+std::atomic<FaultHook*> g_fault_hook{nullptr};
+
+// The code the fault hook wants this write step to fail with, if any.
+std::optional<int> injected_fault(std::string_view step) {
+  FaultHook* hook = g_fault_hook.load();
+  if (hook == nullptr) return std::nullopt;
+  return hook->before_write(step);
+}
+
+}  // namespace
+
+void set_fault_hook(FaultHook* hook) { g_fault_hook.store(hook); }
+
+AppError error_from_code(int code, std::string_view engine_text) {
+  using Fault = AppError::DatabaseFault;
+  diagnostics::warn("kasa veritabanı: " + std::string(engine_text));
+  switch (code & 0xFF) {
+    case SQLITE_NOTADB:
+      return AppError::wrong_key();
+    case SQLITE_FULL:
+      return AppError::database_fault(Fault::DiskFull);
+    case SQLITE_READONLY:
+      return AppError::database_fault(Fault::ReadOnly);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return AppError::database_fault(Fault::Busy);
+    case SQLITE_CORRUPT:
+      return AppError::database_fault(Fault::Corrupt);
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+      return AppError::database_fault(Fault::Disk);
+    case SQLITE_CONSTRAINT:
+      if (code == SQLITE_CONSTRAINT_FOREIGNKEY) return AppError::database_fault(Fault::MissingConversation);
+      break;
+    default:
+      break;
+  }
+  // SQLCipher reports a key that does not open the file in these words, whatever code.
+  if (engine_text.find("not a database") != std::string_view::npos ||
+      engine_text.find("encrypted") != std::string_view::npos) {
+    return AppError::wrong_key();
+  }
+  return AppError::database_fault(Fault::Unexpected);
+}
+
 AppError last_error(sqlite3* db) {
-  const char* message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
-  return AppError::from_database(message != nullptr ? message : "unknown error");
+  if (db == nullptr) return error_from_code(SQLITE_NOMEM, "out of memory");
+  const char* message = sqlite3_errmsg(db);
+  return error_from_code(sqlite3_extended_errcode(db), message != nullptr ? message : "unknown error");
 }
 
 Status exec(sqlite3* db, const char* statements) {
   char* message = nullptr;
   const int rc = sqlite3_exec(db, statements, nullptr, nullptr, &message);
   if (rc != SQLITE_OK) {
-    AppError error = AppError::from_database(message != nullptr ? message : sqlite3_errstr(rc));
+    const std::string text = message != nullptr ? message : sqlite3_errstr(rc);
     sqlite3_free(message);
-    return fail(std::move(error));
+    return fail(error_from_code(sqlite3_extended_errcode(db), text));
   }
+  return {};
+}
+
+Result<Transaction> Transaction::begin(sqlite3* db) {
+  if (auto begun = exec(db, "BEGIN IMMEDIATE"); !begun) return fail(begun.error());
+  return Transaction(db);
+}
+
+Transaction::~Transaction() {
+  // Rolling back can only fail when there is nothing left to roll back.
+  if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+Status Transaction::commit() {
+  if (auto fault = injected_fault("COMMIT")) return fail(error_from_code(*fault, sqlite3_errstr(*fault)));
+  if (auto committed = exec(db_, "COMMIT"); !committed) return committed;
+  db_ = nullptr;
   return {};
 }
 
@@ -56,6 +126,7 @@ Result<bool> Statement::step() {
 }
 
 Status Statement::run() {
+  if (auto fault = injected_fault(stmt_ != nullptr ? sqlite3_sql(stmt_) : "")) return fail(error_from_code(*fault, sqlite3_errstr(*fault)));
   for (;;) {
     auto row = step();
     if (!row) return fail(row.error());

@@ -1,6 +1,7 @@
 // A thin layer over the SQLite C interface for the vault's own statements: a prepared
-// statement that finalizes itself, and the one rule that turns SQLite's errors into
-// AppError values.
+// statement that finalizes itself, a transaction that rolls back unless committed, and
+// the one rule that turns SQLite's errors into AppError values (a Turkish sentence for
+// the user; the engine's own text goes to the diagnostic log only).
 #pragma once
 
 #include <sqlcipher/sqlite3.h>
@@ -9,13 +10,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/app_error.h"
 
 namespace orvane::sql {
 
-// The connection's last error as an AppError (WrongKey or Database).
+// How long a statement waits for another connection's write lock before it answers
+// "busy".
+inline constexpr int kBusyTimeoutMs = 5000;
+
+// The error of result code `code` (extended codes included) as an AppError; `engine_text`
+// is logged.
+AppError error_from_code(int code, std::string_view engine_text);
+// The connection's last error as an AppError.
 AppError last_error(sqlite3* db);
 // Runs one or more statements separated by semicolons, stopping at the first failure.
 Status exec(sqlite3* db, const char* statements);
@@ -41,7 +50,7 @@ class Statement {
 
   // The next row: true for a row, false when done, or the error.
   Result<bool> step();
-  // Runs to completion (for statements that return no rows).
+  // Runs to completion (for statements that return no rows; these are the writes).
   Status run();
   // Clears the bindings' results so the statement can run again.
   void reset();
@@ -75,5 +84,47 @@ Result<std::vector<T>> collect(Statement& query, Read read) {
 
 // Rows changed by the last completed statement on the connection.
 int changes(sqlite3* db);
+
+// One write transaction (BEGIN IMMEDIATE: the write lock is taken at the start, so a
+// busy vault is noticed before anything is done). Released without `commit`, it rolls
+// back: an operation that answers an error has stored nothing.
+class Transaction {
+ public:
+  static Result<Transaction> begin(sqlite3* db);
+  Transaction(Transaction&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+  Transaction& operator=(Transaction&&) = delete;
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  ~Transaction();
+  Status commit();
+
+ private:
+  explicit Transaction(sqlite3* db) : db_(db) {}
+  sqlite3* db_;
+};
+
+// Runs `body` inside one transaction and commits when it succeeds.
+template <class Body>
+auto in_transaction(sqlite3* db, Body&& body) -> decltype(body()) {
+  auto transaction = Transaction::begin(db);
+  if (!transaction) return fail(transaction.error());
+  auto result = std::forward<Body>(body)();
+  if (!result) return result;
+  if (auto committed = transaction->commit(); !committed) return fail(committed.error());
+  return result;
+}
+
+// A seam for fault-injection tests: asked before every statement that writes and before
+// every commit. Answering a SQLite result code makes that step fail with it as if the
+// engine had; the hook may also end the process there. No hook is installed outside
+// tests.
+class FaultHook {
+ public:
+  virtual ~FaultHook() = default;
+  // `step` is the statement's text, or "COMMIT".
+  virtual std::optional<int> before_write(std::string_view step) = 0;
+};
+// Installs `hook` for the whole process (null removes it).
+void set_fault_hook(FaultHook* hook);
 
 }  // namespace orvane::sql

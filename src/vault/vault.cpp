@@ -82,6 +82,9 @@ Result<std::unique_ptr<Vault>> Vault::connect(const std::filesystem::path& path,
   }
   // From here on the handle owns the connection and closes it on every failure.
   std::unique_ptr<Vault> vault(new Vault(path, db, key));
+  // Another connection (the sqlcipher shell, a backup being verified) may hold the write
+  // lock for a moment: wait for it instead of failing at once.
+  sqlite3_busy_timeout(db, sql::kBusyTimeoutMs);
   {
     const SecretString statement = raw_key_statement("PRAGMA key = ", key, ";");
     if (auto keyed = sql::exec(db, statement.c_str()); !keyed) return fail(keyed.error());

@@ -7,10 +7,11 @@
 // the application state's lock serializes every use.
 //
 // Opening proves the key before anything is written: a wrong key or a file that is not an
-// SQLCipher database gives WrongKey and leaves the file untouched. Record operations run
-// single statements without transactions; the first failing statement ends an operation
-// and earlier statements stay in force. SQL failures are Database with SQLite's text, or
-// WrongKey when that text says the file is not a database or is encrypted.
+// SQLCipher database gives WrongKey and leaves the file untouched. A record operation that
+// writes more than one statement is one transaction: it is stored whole or not at all. A
+// write that finds another connection writing waits a bounded time before it answers
+// busy. SQL failures become Turkish sentences saying what to do (disk full, read-only,
+// busy, corrupt file, missing conversation); the engine's text goes to the log only.
 #pragma once
 
 #include <cstdint>
@@ -80,9 +81,15 @@ class Vault {
   // --- Mapping tables ---
   // The conversation's entries in insertion order (unknown kinds skipped).
   Result<MappingTable> mapping_table(std::string_view conversation_id);
-  // Adds the entries in order; an entry whose token the conversation has is skipped, one
-  // whose folded value it has under another token fails (earlier entries stay).
+  // Adds the entries in order, all or none: an entry whose token the conversation has
+  // for the same value is skipped; a token it has for another value, or a value it has
+  // under another token, fails the whole call.
   Status save_mask_entries(std::string_view conversation_id, std::span<const MaskEntry> entries);
+  // A user message with the masked text that was sent and the mapping entries its tokens
+  // stand for, in one transaction (the conversation moves to the top of the list). The
+  // new message's identifier; on any failure nothing is stored.
+  Result<std::string> commit_masked_message(std::string_view conversation_id, std::string_view content,
+                                            std::string_view masked, std::span<const MaskEntry> entries);
 
   // --- Dictionary ---
   // In creation order (unknown kinds skipped).
@@ -139,6 +146,10 @@ class Vault {
  private:
   Vault(std::filesystem::path path, sqlite3* db, const VaultKey& key);
   static Result<std::unique_ptr<Vault>> connect(const std::filesystem::path& path, const VaultKey& key);
+  // The statements of append_message / save_mask_entries, inside the caller's transaction.
+  Result<std::string> insert_message(std::string_view conversation_id, std::string_view role,
+                                     std::string_view content, std::optional<std::string_view> sent_content);
+  Status insert_mask_entries(std::string_view conversation_id, std::span<const MaskEntry> entries);
 
   std::filesystem::path path_;
   sqlite3* db_;

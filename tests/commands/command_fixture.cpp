@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "commands/diagnostics.h"
 #include "contract/declaration.h"
+#include "core/diagnostics.h"
 #include "platform/linux/secret/secret_service_store.h"
 #include "vault/key_store.h"
 

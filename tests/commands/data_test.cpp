@@ -188,8 +188,8 @@ TEST_F(DataCommands, MaskingSwitchedOff) {
 }
 
 TEST_F(DataCommands, CommitIntoAMissingConversationStoresNothing) {
-  std::string text = err("masking_commit", request("00000000-0000-4000-8000-000000000000", "Ahmet Yılmaz"));
-  EXPECT_TRUE(text.starts_with("Veritabanı hatası: ")) << text;
+  EXPECT_EQ(err("masking_commit", request("00000000-0000-4000-8000-000000000000", "Ahmet Yılmaz")),
+            "sohbet bulunamadı");
   EXPECT_EQ(ok("mapping_table", {{"conversationId", "00000000-0000-4000-8000-000000000000"}}),
             Json::array());
 }

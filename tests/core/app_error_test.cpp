@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <utility>
 
 namespace orvane {
 namespace {
@@ -55,11 +57,25 @@ TEST(AppError, OtherConversions) {
   } catch (const nlohmann::json::exception& ex) {
     auto e = AppError::from_json(ex);
     EXPECT_EQ(e.kind(), AppError::Kind::Other);
-    EXPECT_EQ(e.display(), ex.what());
+    EXPECT_EQ(e.display(), "Kayıtlı veri okunamadı; ayarları yeniden kaydedin.");
   }
-  auto io = AppError::from_filesystem(std::make_error_code(std::errc::permission_denied));
-  EXPECT_EQ(io.kind(), AppError::Kind::Io);
-  EXPECT_EQ(io.display(), "Dosya hatası: Permission denied");
+}
+
+// The system's causes a user can meet, each as a Turkish sentence; the English system
+// text never reaches the display.
+TEST(AppError, SystemErrorsSayWhatToDo) {
+  const std::pair<int, const char*> cases[] = {
+      {ENOSPC, "Dosya hatası: Diskte yer kalmadı. Biraz yer açıp yeniden deneyin."},
+      {EROFS, "Dosya hatası: Disk salt okunur; yazılamadı. Yazılabilir bir konum seçin."},
+      {EACCES, "Dosya hatası: Bu konuma erişim izni yok. Başka bir konum seçin ya da izinleri denetleyin."},
+      {ENOENT, "Dosya hatası: Dosya ya da klasör bulunamadı."},
+      {EXDEV, "Dosya hatası: Dosya işlemi başarısız oldu (sistem hata kodu 18); yeniden deneyin."},
+  };
+  for (const auto& [code, display] : cases) {
+    EXPECT_EQ(AppError::from_errno(code).display(), display);
+    EXPECT_EQ(AppError::from_filesystem(std::error_code(code, std::generic_category())).display(), display);
+  }
+  EXPECT_EQ(AppError::database_fault(AppError::DatabaseFault::MissingConversation), AppError::other("sohbet bulunamadı"));
 }
 
 }  // namespace

@@ -162,31 +162,35 @@ TEST_F(RecordsTest, AppendRefusals) {
   EXPECT_EQ(vault_->append_message(id, "User", "x", std::nullopt).error(), AppError::other("geçersiz rol: User"));
   EXPECT_EQ(vault_->append_message(id, "system", "x", std::nullopt).error(), AppError::other("geçersiz rol: system"));
   EXPECT_EQ(vault_->append_message("bilinmeyen", "user", "x", std::nullopt).error(),
-            AppError::database("FOREIGN KEY constraint failed"));
+            AppError::other("sohbet bulunamadı"));
   EXPECT_TRUE(vault_->conversation_messages(id)->empty());
 }
 
-TEST_F(RecordsTest, MaskEntriesKeepTheFirstTokenAndRefuseASecondTokenForAValue) {
+TEST_F(RecordsTest, MaskEntriesAreSavedWholeOrNotAtAll) {
   const std::string id = conversation();
   const std::vector<MaskEntry> first = {
       {"[KİŞİ_1]", "Selin Aydemir", EntityKind::Kisi, "KİŞİ ADI"},
       {"[KURUM_1]", "Acme A.Ş.", EntityKind::Kurum, "KURUM"},
   };
   ASSERT_TRUE(vault_->save_mask_entries(id, first).has_value());
-  const std::vector<MaskEntry> again = {{"[KİŞİ_1]", "Başka Biri", EntityKind::Kisi, "KİŞİ ADI"}};
-  ASSERT_TRUE(vault_->save_mask_entries(id, again).has_value());
-  const std::vector<MaskEntry> clash = {
-      {"[TCKN_1]", "10000000146", EntityKind::Tckn, "T.C. KİMLİK NO"},
-      {"[KİŞİ_2]", "SELİN  AYDEMİR", EntityKind::Kisi, "KİŞİ ADI"},
-      {"[KİŞİ_3]", "Can Demir", EntityKind::Kisi, "KİŞİ ADI"},
+  // The same token for the same value again is a repeat: nothing changes, no error.
+  const std::vector<MaskEntry> repeat = {{"[KİŞİ_1]", "Selin Aydemir", EntityKind::Kisi, "KİŞİ ADI"}};
+  ASSERT_TRUE(vault_->save_mask_entries(id, repeat).has_value());
+  // A token taken by another value, or a value that already has a token, fails the whole
+  // call: the entries before it in the list are not kept either.
+  const MaskEntry fresh{"[TCKN_1]", "10000000146", EntityKind::Tckn, "T.C. KİMLİK NO"};
+  const std::vector<std::vector<MaskEntry>> clashes = {
+      {fresh, {"[KİŞİ_1]", "Başka Biri", EntityKind::Kisi, "KİŞİ ADI"}},
+      {fresh, {"[KİŞİ_2]", "SELİN  AYDEMİR", EntityKind::Kisi, "KİŞİ ADI"}},
   };
-  auto saved = vault_->save_mask_entries(id, clash);
-  ASSERT_FALSE(saved.has_value());
-  EXPECT_EQ(saved.error().kind(), AppError::Kind::Database);
-  EXPECT_NE(saved.error().text().find("UNIQUE"), std::string::npos) << saved.error().text();
-  auto table = vault_->mapping_table(id);
-  ASSERT_TRUE(table.has_value());
-  EXPECT_EQ(table->entries(), (std::vector<MaskEntry>{first[0], first[1], clash[0]}));
+  for (const auto& clash : clashes) {
+    auto saved = vault_->save_mask_entries(id, clash);
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_TRUE(saved.error().display().starts_with("Maskeleme tablosunda çakışma: ")) << saved.error().display();
+    auto table = vault_->mapping_table(id);
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->entries(), first);
+  }
   EXPECT_TRUE(vault_->save_mask_entries(id, std::span<const MaskEntry>()).has_value());
   EXPECT_TRUE(vault_->mapping_table("bilinmeyen")->entries().empty());
 }

@@ -187,7 +187,7 @@ TEST(VaultOpen, VersionZeroWithATableAlreadyThereFailsAndChangesNothing) {
   ASSERT_EQ(sqlcipher_shell(path, key_pragma(key) + "CREATE TABLE conversations (id TEXT);\n").status, 0);
   auto vault = Vault::open(path, key);
   ASSERT_FALSE(vault.has_value());
-  EXPECT_EQ(vault.error(), AppError::database("table conversations already exists"));
+  EXPECT_EQ(vault.error().kind(), AppError::Kind::Database);
   EXPECT_EQ(shell_output(path, key, kSchemaObjects), "table conversations\n");
   EXPECT_EQ(shell_output(path, key, "PRAGMA user_version;\n"), "0\n");
 }

@@ -16,6 +16,7 @@
 #include "platform/linux/loop/main_loop.h"
 #include "platform/linux/secret/secret_service_store.h"
 #include "update_settings.h"
+#include "vault/data_dir_lock.h"
 
 namespace orvane::shell {
 
@@ -111,6 +112,11 @@ bool Shell::setup() {
   auto state = init_state([this] { return config::resolve_data_dir(options_.data_dir); });
   if (!state) {
     std::fprintf(stderr, "orvane: uygulama başlatılamadı: %s\n", state.error().display().c_str());
+    return false;
+  }
+  // One process per data directory; a restarting window may still be letting go of it.
+  if (auto held = hold_data_dir((*state)->data_dir(), std::chrono::seconds(10)); !held) {
+    std::fprintf(stderr, "orvane: %s\n", held.error().display().c_str());
     return false;
   }
   // The first registered state stays.

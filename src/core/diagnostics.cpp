@@ -1,4 +1,4 @@
-#include "commands/diagnostics.h"
+#include "core/diagnostics.h"
 
 #include <utility>
 

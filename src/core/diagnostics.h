@@ -1,4 +1,4 @@
-// The diagnostic log of the command layer: occasional warnings that do not change what a
+// The diagnostic log: occasional warnings that do not change what a
 // command answers (for example a keychain repair that could not be written back). No
 // sink is installed by default, so warnings are dropped; a front end may install one.
 // Warnings never carry secrets: they hold error display texts only.
