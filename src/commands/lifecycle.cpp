@@ -25,20 +25,29 @@ Result<Json> vault_create(AppState& state, const CommandServices& services,
 
   auto generated = VaultKey::generate();
   if (!generated) return fail(generated.error());
-  auto created = Vault::create(db, generated->key);
-  if (!created) return fail(created.error());
-  std::shared_ptr<Vault> vault = std::move(*created);
+  // The database is built under a temporary name and the key stored; only then does
+  // the database take its name, in one rename. A create cut off anywhere before leaves
+  // no vault (start-up removes the temporary file), one cut off after leaves a whole one.
+  auto built = Vault::build(db, generated->key);
+  if (!built) return fail(built.error());
 
   const KeyStore store = key_store(state, services);
   Status stored = with_password
                       ? store.store_with_password(generated->key, password->view())
                       : store.store_in_keychain(generated->key);
   if (!stored) {
-    vault.reset();  // closes the connection (and its write-ahead log) before the file goes
-    fs::remove(db, ec);
     (void)store.clear();
-    return fail(stored.error());
+    return fail(stored.error());  // `built` removes the temporary database
   }
+  bool exists = false;
+  if (auto placed = built->commit(db, files::Replace::Never, &exists); !placed) {
+    // Another vault took the name meanwhile (a restore): its key file is not ours to keep
+    // or clear, so only the error is returned.
+    return fail(exists ? AppError::vault_already_exists() : placed.error());
+  }
+  auto opened = Vault::open(db, generated->key);
+  if (!opened) return fail(opened.error());
+  std::shared_ptr<Vault> vault = std::move(*opened);
 
   {
     auto guard = state.lock(kLockPoisoned);

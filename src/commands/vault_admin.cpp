@@ -1,11 +1,5 @@
 // Vault administration: auto-lock, backup and restore (the master password is
 // vault_password.cpp).
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <system_error>
 
@@ -32,30 +26,33 @@ std::string proposed_backup_name() {
   return "Orvane-Kasa-" + std::string(date) + "." + std::string(kBackupExtension);
 }
 
-// Puts a copy of `source` at `destination` only if nothing is there: the bytes go to a
-// temporary file beside the destination first, which then takes the destination's name
-// without replacing anything, so an interrupted copy never leaves a partial file under
-// the destination's name.
-Status copy_into_place(const fs::path& source, const fs::path& destination) {
-  fs::path temporary = destination;
-  temporary += ".restore-" + std::to_string(::getpid());
-  std::error_code ec;
-  fs::remove(temporary, ec);
-  if (!fs::copy_file(source, temporary, fs::copy_options::none, ec)) {
-    fs::remove(temporary, ec);
-    return fail(AppError::from_filesystem(ec));
+// Puts a verified copy of the backup at `db` only if nothing is there. The copy is made
+// beside `db` under a temporary name (private, whatever the backup's own mode), synced,
+// checked again, and renamed without replacing anything: an interrupted or refused
+// restore leaves no vault behind, so the user can pick another file or create one.
+Status restore_into_place(const fs::path& backup, const fs::path& db, const std::optional<VaultKey>& key) {
+  auto copy = files::TempFile::beside(db);
+  if (!copy) return fail(copy.error());
+  if (auto copied = files::copy_into(backup, *copy); !copied) return copied;
+  if (auto closed = copy->close(); !closed) return closed;
+  // The copy is what will be opened: check it, not only the file it came from.
+  if (auto checked = check_backup_file(copy->path()); !checked) return checked;
+  if (key) {
+    if (auto verified = verify_vault_file(copy->path(), *key); !verified) return verified;
   }
-  if (int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) != 0) {
-    const int error = errno;
-    fs::remove(temporary, ec);
-    if (error == EEXIST) return fail(AppError::vault_already_exists());
-    return fail(AppError::from_filesystem(std::error_code(error, std::generic_category())));
+  bool exists = false;
+  if (auto placed = copy->commit(db, files::Replace::Never, &exists); !placed) {
+    return fail(exists ? AppError::vault_already_exists() : placed.error());
   }
   return {};
+}
+
+// The phrase's key must open the chosen file: a file that is not a vault and another
+// vault's backup look the same to it.
+AppError not_this_phrases_backup() {
+  return AppError::other(
+      "Bu kurtarma ifadesi seçilen dosyayı açmıyor: dosya başka bir kasanın yedeği ya da bir kasa yedeği değil. "
+      "Başka bir yedek seçin.");
 }
 
 void vault_backup(AppState& state, CommandServices& services, Reply reply) {
@@ -75,26 +72,35 @@ void vault_backup(AppState& state, CommandServices& services, Reply reply) {
   });
 }
 
-void vault_restore(AppState& state, CommandServices& services, Reply reply) {
+void vault_restore(AppState& state, CommandServices& services, const std::optional<SecretString>& phrase,
+                   Reply reply) {
   const fs::path db = database_path(state);
   std::error_code ec;
   if (fs::exists(db, ec)) return reply(Answer::error(AppError::vault_already_exists()));
+  // With the recovery phrase the file is proved before anything is touched; a phrase
+  // that is not valid is refused before the panel opens.
+  std::optional<VaultKey> key;
+  if (phrase) {
+    auto derived = VaultKey::from_recovery_phrase(phrase->view());
+    if (!derived) return reply(Answer::error(derived.error()));
+    key.emplace(std::move(*derived));
+  }
   FileDialogRequest request{"Geri yüklenecek kasa yedeğini seçin", std::string(kBackupFilterName),
                             std::string(kBackupExtension), {}};
   CommandServices* s = &services;
-  services.dialogs.pick_open_path(request, [&state, s, db, reply](std::optional<fs::path> chosen) {
+  services.dialogs.pick_open_path(request, [&state, s, db, key = std::move(key), reply](std::optional<fs::path> chosen) {
     if (!chosen || chosen->empty()) return reply(Answer::success(Json(false)));
-    if (auto checked = check_backup_file(*chosen); !checked) {
-      return reply(Answer::error(checked.error()));
+    if (auto checked = check_backup_file(*chosen); !checked) return reply(Answer::error(checked.error()));
+    if (key) {
+      if (auto verified = verify_vault_file(*chosen, *key); !verified) {
+        const bool wrong = verified.error().kind() == AppError::Kind::WrongKey;
+        return reply(Answer::error(wrong ? not_this_phrases_backup() : verified.error()));
+      }
     }
     std::error_code exists_ec;
     if (fs::exists(db, exists_ec)) return reply(Answer::error(AppError::vault_already_exists()));
-    if (auto copied = copy_into_place(*chosen, db); !copied) {
-      return reply(Answer::error(copied.error()));
-    }
-    if (auto cleared = key_store(state, *s).clear(); !cleared) {
-      return reply(Answer::error(cleared.error()));
-    }
+    if (auto placed = restore_into_place(*chosen, db, key); !placed) return reply(Answer::error(placed.error()));
+    if (auto cleared = key_store(state, *s).clear(); !cleared) return reply(Answer::error(cleared.error()));
     reply(Answer::success(Json(true)));
   });
 }
@@ -118,8 +124,9 @@ void register_vault_admin(Dispatcher& d, CommandServices& services) {
   d.add(Command::async("vault_backup", [s](Args&) -> AsyncRun {
     return [s](AppState& state, Reply reply) { vault_backup(state, *s, std::move(reply)); };
   }));
-  d.add(Command::async("vault_restore", [s](Args&) -> AsyncRun {
-    return [s](AppState& state, Reply reply) { vault_restore(state, *s, std::move(reply)); };
+  d.add(Command::async("vault_restore", [s](Args& a) -> AsyncRun {
+    std::optional<SecretString> phrase = optional_secret_text(a, "phrase");
+    return [s, phrase](AppState& state, Reply reply) { vault_restore(state, *s, phrase, std::move(reply)); };
   }));
 }
 

@@ -14,6 +14,9 @@
 namespace orvane {
 namespace {
 
+// SQLCipher 4's page size; every vault file is a whole number of these.
+constexpr std::uintmax_t kPageSize = 4096;
+
 // `prefix` + "x'<64 hex digits>'" + `suffix`, in a buffer that is wiped when released.
 SecretString raw_key_statement(std::string_view prefix, const VaultKey& key, std::string_view suffix) {
   const SecretString hex = key.to_hex();
@@ -102,17 +105,37 @@ Result<std::unique_ptr<Vault>> Vault::connect(const std::filesystem::path& path,
   return vault;
 }
 
-Result<std::unique_ptr<Vault>> Vault::create(const std::filesystem::path& path, const VaultKey& key) {
+Result<files::TempFile> Vault::build(const std::filesystem::path& path, const VaultKey& key) {
   if (path_exists(path)) return fail(AppError::vault_already_exists());
   if (path.has_parent_path()) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) return fail(AppError::from_filesystem(ec));
   }
-  auto vault = connect(path, key);
-  if (!vault) return vault;
-  if (auto migrated = migrate((*vault)->db_); !migrated) return fail(migrated.error());
-  return vault;
+  auto file = files::TempFile::beside(path);
+  if (!file) return fail(file.error());
+  if (auto closed = file->close(); !closed) return fail(closed.error());
+  {
+    auto vault = connect(file->path(), key);
+    if (!vault) return fail(vault.error());
+    if (auto migrated = migrate((*vault)->db_); !migrated) return fail(migrated.error());
+    // Back to a rollback journal: the write-ahead log is folded into the file and
+    // removed, so the one file holds the whole vault when it is renamed.
+    if (auto folded = sql::exec((*vault)->db_, "PRAGMA journal_mode = DELETE;"); !folded) {
+      return fail(folded.error());
+    }
+  }
+  return std::move(*file);
+}
+
+Result<std::unique_ptr<Vault>> Vault::create(const std::filesystem::path& path, const VaultKey& key) {
+  auto built = build(path, key);
+  if (!built) return fail(built.error());
+  bool exists = false;
+  if (auto placed = built->commit(path, files::Replace::Never, &exists); !placed) {
+    return fail(exists ? AppError::vault_already_exists() : placed.error());
+  }
+  return open(path, key);
 }
 
 Result<std::unique_ptr<Vault>> Vault::open(const std::filesystem::path& path, const VaultKey& key) {
@@ -138,48 +161,50 @@ Result<int> Vault::user_version() {
 
 Status Vault::export_to(const std::filesystem::path& destination) {
   // The same path component by component, or another name of the same file (a link):
-  // deleting the destination below would delete the open vault itself.
+  // renaming over the destination below would replace the open vault itself.
   std::error_code same_ec;
   if (destination == path_ || std::filesystem::equivalent(destination, path_, same_ec)) {
     return fail(AppError::other("yedek kasanın kendisinin üzerine yazılamaz"));
   }
-  if (path_exists(destination)) {
-    std::error_code ec;
-    std::filesystem::remove(destination, ec);
-    if (ec) return fail(AppError::from_filesystem(ec));
-  }
-  const std::string destination_text = destination.string();
-  if (!is_valid_utf8(destination_text)) return fail(AppError::io("yedek yolu geçersiz karakter içeriyor"));
+  if (!is_valid_utf8(destination.string())) return fail(AppError::io("yedek yolu geçersiz karakter içeriyor"));
+
+  // The copy is made beside the destination and takes its name only once it is whole.
+  auto copy = files::TempFile::beside(destination);
+  if (!copy) return fail(copy.error());
+  if (auto closed = copy->close(); !closed) return closed;
+  const std::string copy_text = copy->path().string();
 
   {
     const SecretString statement = raw_key_statement("ATTACH DATABASE ?1 AS yedek KEY ", key_, "");
     sql::Statement attach(db_, statement.view());
     if (attach.error()) return fail(*attach.error());
-    attach.bind(1, std::string_view(destination_text));
+    attach.bind(1, std::string_view(copy_text));
     if (auto attached = attach.run(); !attached) return attached;
   }
-
-  Status result = [&]() -> Status {
-    sql::Statement copy(db_, "SELECT sqlcipher_export('yedek')");
-    if (copy.error()) return fail(*copy.error());
-    if (auto row = copy.step(); !row) return fail(row.error());
+  Status exported = [&]() -> Status {
+    sql::Statement run_export(db_, "SELECT sqlcipher_export('yedek')");
+    if (run_export.error()) return fail(*run_export.error());
+    if (auto row = run_export.step(); !row) return fail(row.error());
     auto version = read_user_version(db_);
     if (!version) return fail(version.error());
     const std::string set_version = "PRAGMA yedek.user_version = " + std::to_string(*version) + ";";
     return sql::exec(db_, set_version.c_str());
   }();
   Status detached = sql::exec(db_, "DETACH DATABASE yedek");
-  if (!result) return result;
-  return detached;
+  if (!exported) return exported;
+  if (!detached) return detached;
+  if (auto verified = verify_vault_file(copy->path(), key_); !verified) return verified;
+  return copy->commit(destination);
 }
 
 Status check_backup_file(const std::filesystem::path& path) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
   if (ec) return fail(AppError::from_filesystem(ec));
-  if (size < 1024) return fail(AppError::other("dosya bir kasa yedeği değil"));
+  // Every vault this program writes is made of whole SQLCipher pages.
+  if (size < kPageSize || size % kPageSize != 0) return fail(AppError::other("dosya bir kasa yedeği değil"));
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(AppError::io(std::strerror(errno)));
+  if (fd < 0) return fail(AppError::from_errno(errno));
   std::array<char, 16> header{};
   std::size_t done = 0;
   while (done < header.size()) {
@@ -188,7 +213,7 @@ Status check_backup_file(const std::filesystem::path& path) {
     if (n <= 0) {
       const int saved = n < 0 ? errno : EIO;
       ::close(fd);
-      return fail(AppError::io(n < 0 ? std::strerror(saved) : "dosya beklenenden kısa"));
+      return fail(n < 0 ? AppError::from_errno(saved) : AppError::other("dosya bir kasa yedeği değil"));
     }
     done += static_cast<std::size_t>(n);
   }
@@ -198,6 +223,38 @@ Status check_backup_file(const std::filesystem::path& path) {
   if (std::memcmp(header.data(), kPlainHeader, header.size()) == 0) {
     return fail(AppError::other("dosya şifresiz bir veritabanı \u2014 Orvane kasa yedeği değil"));
   }
+  return {};
+}
+
+Status verify_vault_file(const std::filesystem::path& path, const VaultKey& key) {
+  const AppError broken = AppError::other("kasa yedeği bozuk ya da eksik; başka bir yedek seçin");
+  sqlite3* raw = nullptr;
+  const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+  const int opened = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close_v2);
+  if (opened != SQLITE_OK) return fail(sql::last_error(db.get()));
+  {
+    const SecretString statement = raw_key_statement("PRAGMA key = ", key, ";");
+    if (auto keyed = sql::exec(db.get(), statement.c_str()); !keyed) return keyed;
+  }
+  // A key that does not open the file stays WrongKey; any other failure means the file
+  // is damaged or cut short.
+  auto wrong_key_or_broken = [&broken](const AppError& error) {
+    return fail(error.kind() == AppError::Kind::WrongKey ? error : broken);
+  };
+  {
+    sql::Statement check(db.get(), "PRAGMA integrity_check");
+    if (check.error()) return wrong_key_or_broken(*check.error());
+    auto row = check.step();
+    if (!row) return wrong_key_or_broken(row.error());
+    if (!*row || check.text(0) != "ok") return fail(broken);
+  }
+  sql::Statement tables(db.get(),
+                        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN\n"
+                        "             ('conversations', 'messages', 'mask_entries', 'vault_files', 'dictionary', 'settings')");
+  if (tables.error()) return fail(broken);
+  auto row = tables.step();
+  if (!row || !*row || tables.integer(0) != 6) return fail(broken);
   return {};
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/app_error.h"
+#include "core/atomic_file.h"
 #include "masking/detect.h"
 #include "masking/engine.h"
 #include "masking/kinds.h"
@@ -45,8 +46,14 @@ inline constexpr std::uint32_t kMaxAutoLockMinutes = 1440;
 class Vault {
  public:
   // A new vault file at `path` (parent directories are made) with the current schema.
-  // VaultAlreadyExists when anything is at the path.
+  // VaultAlreadyExists when anything is at the path. Built under a temporary name and put
+  // in place in one rename, so the path never holds a half-made vault.
   static Result<std::unique_ptr<Vault>> create(const std::filesystem::path& path, const VaultKey& key);
+  // The first half of `create`: a complete, closed vault file with the current schema under
+  // a temporary name beside `path`, for the caller to put in place (TempFile::commit with
+  // Replace::Never) once everything else a new vault needs is stored. Released without
+  // that, it is removed.
+  static Result<files::TempFile> build(const std::filesystem::path& path, const VaultKey& key);
   // The existing file at `path`, migrated to the current schema. VaultMissing when there
   // is no file, WrongKey when the key does not open it.
   static Result<std::unique_ptr<Vault>> open(const std::filesystem::path& path, const VaultKey& key);
@@ -135,9 +142,11 @@ class Vault {
 
   // --- Backup ---
   // Writes an SQLCipher copy of the whole vault, under the same key and with the same
-  // user_version, to `destination` (an existing file there is replaced). Fails with
-  // Other "yedek kasanın kendisinin üzerine yazılamaz" for the vault's own file and Io
-  // "yedek yolu geçersiz karakter içeriyor" for a path that is not UTF-8.
+  // user_version, to `destination`. The copy is made under a temporary name beside it,
+  // synced and verified (`verify_vault_file`), and only then renamed over an existing
+  // file there: a failure at any point leaves the old file as it was and no partial one.
+  // Fails with Other "yedek kasanın kendisinin üzerine yazılamaz" for the vault's own
+  // file and Io "yedek yolu geçersiz karakter içeriyor" for a path that is not UTF-8.
   Status export_to(const std::filesystem::path& destination);
 
   // SQLite's user_version of the open database.
@@ -156,10 +165,16 @@ class Vault {
   VaultKey key_;
 };
 
-// Accepts a file that may be a vault backup: at least 1024 bytes and not beginning with
-// the plain SQLite header. Io when it cannot be looked up or read; Other "dosya bir kasa
-// yedeği değil" when too small; Other "dosya şifresiz bir veritabanı — Orvane kasa yedeği
-// değil" for a plain SQLite file.
+// What can be told about a backup file without its key: at least one SQLCipher page,
+// a whole number of pages, and not beginning with the plain SQLite header. Io when it
+// cannot be looked up or read; Other "dosya bir kasa yedeği değil" for a size no vault
+// has; Other "dosya şifresiz bir veritabanı — Orvane kasa yedeği değil" for a plain
+// SQLite file.
 Status check_backup_file(const std::filesystem::path& path);
+
+// Proves that `path` is a whole vault under `key`, without changing it: it opens with the
+// key (WrongKey otherwise), passes SQLite's integrity check and has the vault's tables
+// (Other "kasa yedeği bozuk ya da eksik; başka bir yedek seçin" otherwise).
+Status verify_vault_file(const std::filesystem::path& path, const VaultKey& key);
 
 }  // namespace orvane

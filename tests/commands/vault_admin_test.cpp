@@ -124,21 +124,108 @@ TEST_F(VaultAdmin, RestoreIsRefusedWhileAVaultExists) {
   EXPECT_EQ(panels->used(), 0u);
 }
 
-TEST_F(VaultAdmin, RestoreChecksTheFile) {
-  const fs::path small = root / "small.orvanekasa";
+// Every file restore must refuse, with and without the recovery phrase. A refusal
+// touches nothing: no vault and no temporary file appear, so the user can pick another
+// file or create a vault.
+TEST_F(VaultAdmin, RestoreRefusesWhatIsNotThisVaultsBackup) {
+  const std::string phrase = create_vault();
+  new_conversation("asıl kasa");
+  const fs::path good = root / "iyi.orvanekasa";
+  set_dialog_answers({good.string()});  // rewritten with the same first line below
+  ok("vault_backup");
+  ok("vault_lock");
+  fs::remove_all(data_dir);
+  fs::create_directories(data_dir);
+
+  // Another vault's backup: whole and sound, but under another key.
+  const fs::path other = root / "baska.orvanekasa";
+  {
+    auto vault = Vault::create(root / "baska" / "vault.db", VaultKey::generate()->key);
+    ASSERT_TRUE(vault.has_value());
+    ASSERT_TRUE((*vault)->export_to(other).has_value());
+  }
+  const std::string contents = read_file(good);
+  ASSERT_EQ(contents.size() % 4096, 0u);
+  ASSERT_GE(contents.size(), 3 * 4096u);
+  // The good backup with a page cut off, and with a page's bytes damaged.
+  const fs::path cut = root / "kesik.orvanekasa";
+  write_file(cut, contents.substr(0, contents.size() - 4096));
+  std::string damaged_bytes = contents;
+  for (std::size_t i = 4096 + 100; i < 4096 + 200; ++i) damaged_bytes[i] = static_cast<char>(~damaged_bytes[i]);
+  const fs::path damaged = root / "bozuk.orvanekasa";
+  write_file(damaged, damaged_bytes);
+  const fs::path small = root / "kucuk.orvanekasa";
   write_file(small, std::string(500, 'x'));
-  const fs::path plain = root / "plain.orvanekasa";
-  write_file(plain, std::string("SQLite format 3") + '\0' + std::string(2000, 'x'));
-  set_dialog_answers({small.string(), plain.string(), (root / "missing").string(), ""});
-  EXPECT_EQ(err("vault_restore"), "dosya bir kasa yedeği değil");
-  EXPECT_EQ(err("vault_restore"), "dosya şifresiz bir veritabanı — Orvane kasa yedeği değil");
-  EXPECT_TRUE(err("vault_restore").starts_with("Dosya hatası: "));
-  EXPECT_EQ(ok("vault_restore"), false);
-  ASSERT_EQ(asked->opens.size(), 4u);
+  const fs::path kibibyte = root / "kib.orvanekasa";
+  write_file(kibibyte, std::string(1024, 'x'));
+  const fs::path noise = root / "gurultu.orvanekasa";
+  write_file(noise, std::string(8192, 'x'));
+  const fs::path plain = root / "duz.orvanekasa";
+  write_file(plain, std::string("SQLite format 3") + '\0' + std::string(4096 - 16, 'x'));
+
+  const std::string not_a_backup = "dosya bir kasa yedeği değil";
+  const std::string not_this = "Bu kurtarma ifadesi seçilen dosyayı açmıyor";
+  const std::string broken = "kasa yedeği bozuk ya da eksik; başka bir yedek seçin";
+  const struct {
+    fs::path file;
+    std::string with_phrase;  // the start of the answer
+    std::string without;      // "" when the file cannot be told apart without the key
+  } cases[] = {
+      {small, not_a_backup, not_a_backup},
+      {kibibyte, not_a_backup, not_a_backup},
+      {plain, "dosya şifresiz bir veritabanı — Orvane kasa yedeği değil", "dosya şifresiz bir veritabanı"},
+      {root / "yok.orvanekasa", "Dosya hatası: ", "Dosya hatası: "},
+      {noise, not_this, ""},
+      {other, not_this, ""},
+      {cut, broken, ""},
+      {damaged, broken, ""},
+  };
+  // The scripted panels answer line by line, in order: every answer is written at once.
+  std::vector<std::string> answers = {good.string()};
+  for (const auto& c : cases) {
+    for (bool with_phrase : {true, false}) {
+      if (!(with_phrase ? c.with_phrase : c.without).empty()) answers.push_back(c.file.string());
+    }
+  }
+  answers.push_back("");
+  answers.push_back(good.string());
+  set_dialog_answers(answers);
+  for (const auto& c : cases) {
+    for (bool with_phrase : {true, false}) {
+      const std::string& expected = with_phrase ? c.with_phrase : c.without;
+      if (expected.empty()) continue;
+      const Json args = with_phrase ? Json{{"phrase", phrase}} : Json::object();
+      const std::string text = err("vault_restore", args);
+      EXPECT_TRUE(text.starts_with(expected)) << c.file << " with phrase " << with_phrase << ": " << text;
+      EXPECT_TRUE(fs::is_empty(data_dir)) << c.file;
+    }
+  }
+  EXPECT_EQ(ok("vault_status")["exists"], false);
+  ASSERT_EQ(asked->opens.size(), 12u);
   EXPECT_EQ(asked->opens[0].title, "Geri yüklenecek kasa yedeğini seçin");
   EXPECT_EQ(asked->opens[0].filter_extension, "orvanekasa");
-  EXPECT_FALSE(fs::exists(db_path()));
-  EXPECT_EQ(ok("vault_status")["exists"], false);
+  // A phrase that is not valid is refused before any panel opens; a cancelled panel
+  // changes nothing.
+  EXPECT_TRUE(err("vault_restore", {{"phrase", "bir iki üç"}}).starts_with("Kurtarma ifadesi geçersiz: "));
+  EXPECT_EQ(asked->opens.size(), 12u);
+  EXPECT_EQ(ok("vault_restore", {{"phrase", phrase}}), false);
+
+  // The good backup is accepted with its phrase; the copy is private whatever its mode.
+  fs::permissions(good, fs::perms::all);
+  EXPECT_EQ(ok("vault_restore", {{"phrase", phrase}}), true);
+  EXPECT_EQ(fs::status(db_path()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  ok("vault_unlock_with_recovery_phrase", {{"phrase", phrase}});
+  EXPECT_EQ(ok("conversation_list")[0]["title"], "asıl kasa");
+}
+
+// After a refused restore the user can create a vault.
+TEST_F(VaultAdmin, RefusedRestoreLeavesCreateOpen) {
+  const fs::path noise = root / "gurultu.orvanekasa";
+  write_file(noise, std::string(500, 'x'));
+  set_dialog_answers({noise.string()});
+  err("vault_restore");
+  create_vault();
+  EXPECT_EQ(ok("vault_status")["unlocked"], true);
 }
 
 TEST_F(VaultAdmin, RestoredBackupOpensWithThePhrase) {

@@ -328,6 +328,9 @@ TEST_F(VaultBackupTest, CopyOpensWithTheSameKeyAndVersion) {
                                        "SELECT content, sent_content FROM messages;\n"),
             "3\nyedeklenecek\nSelin Aydemir|[KİŞİ_1]\n");
   EXPECT_TRUE(check_backup_file(backup).has_value());
+  EXPECT_TRUE(verify_vault_file(backup, key_).has_value());
+  // Only the backup is left beside it: the temporary copy took its name.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), std::filesystem::directory_iterator()), 2);
   // The vault keeps working after the export (the copy is detached).
   EXPECT_TRUE(vault_->create_conversation("sonra").has_value());
   auto reopened = Vault::open(backup, key_);
@@ -350,18 +353,6 @@ TEST_F(VaultBackupTest, PathThatIsNotUtf8IsIo) {
   auto exported = vault_->export_to(dir_ / "yedek\xff.orvanekasa");
   ASSERT_FALSE(exported.has_value());
   EXPECT_EQ(exported.error(), AppError::io("yedek yolu geçersiz karakter içeriyor"));
-}
-
-TEST(BackupFileCheck, SmallPlainAndMissingFiles) {
-  TempDir dir;
-  write_file(dir / "small", std::string(500, 'x'));
-  write_file(dir / "exact", std::string(1024, 'x'));
-  ASSERT_EQ(sqlcipher_shell(dir / "plain", "CREATE TABLE t(x);\n").status, 0);
-  EXPECT_EQ(check_backup_file(dir / "small").error(), AppError::other("dosya bir kasa yedeği değil"));
-  EXPECT_TRUE(check_backup_file(dir / "exact").has_value());
-  EXPECT_EQ(check_backup_file(dir / "plain").error(),
-            AppError::other("dosya şifresiz bir veritabanı \u2014 Orvane kasa yedeği değil"));
-  EXPECT_EQ(check_backup_file(dir / "missing").error().kind(), AppError::Kind::Io);
 }
 
 }  // namespace
