@@ -1,0 +1,208 @@
+// Faults at every write step of a masked message, and of the schema upgrade: an engine
+// error answered there (disk full, disk error, busy), or the process killed there. Each
+// case is checked from outside, on the real file, by a fresh connection: the vault opens,
+// every stored message unmasks to its own text, the acknowledged write is there, and
+// nothing of the failed one is stored.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
+#include "vault/sql.h"
+#include "vault/vault.h"
+#include "vault/vault_test_support.h"
+
+namespace orvane {
+namespace {
+
+using test::key_of_byte;
+using test::TempDir;
+
+// Fails (or kills the process at) the first write step that starts with `step`.
+class FailAt final : public sql::FaultHook {
+ public:
+  FailAt(std::string step, int code, bool kill) : step_(std::move(step)), code_(code), kill_(kill) {}
+  std::optional<int> before_write(std::string_view step) override {
+    if (!step.starts_with(step_)) return std::nullopt;
+    if (kill_) ::raise(SIGKILL);
+    return code_;
+  }
+
+ private:
+  std::string step_;
+  int code_;
+  bool kill_;
+};
+
+// Installs a hook for one scope.
+struct HookScope {
+  explicit HookScope(sql::FaultHook* hook) { sql::set_fault_hook(hook); }
+  ~HookScope() { sql::set_fault_hook(nullptr); }
+  HookScope(const HookScope&) = delete;
+  HookScope& operator=(const HookScope&) = delete;
+};
+
+const char* const kFirst = "Selin Aydemir ile görüştük.";
+const char* const kSecond = "Can Demir ve Selin Aydemir duruşmada.";
+
+// Commits `text` as a masked user message the way the masking command does.
+Result<std::string> commit(Vault& vault, const std::string& conversation, const std::string& text) {
+  auto engine = vault.masking_engine();
+  if (!engine) return fail(engine.error());
+  auto table = vault.mapping_table(conversation);
+  if (!table) return fail(table.error());
+  MaskOutcome outcome = engine->mask(text, *table);
+  return vault.commit_masked_message(conversation, text, outcome.masked, outcome.entries);
+}
+
+struct Case {
+  const char* step;
+  int code;  // the engine error answered there (0: the process is killed there instead)
+  const char* answer;
+};
+
+class MaskedMessageFaults : public ::testing::TestWithParam<Case> {};
+
+TEST_P(MaskedMessageFaults, LeaveOnlyWholeMessages) {
+  const Case& c = GetParam();
+  TempDir dir;
+  const auto path = dir / "vault.db";
+  const VaultKey key = key_of_byte(0x42);
+  std::string conversation;
+  {
+    auto vault = Vault::create(path, key);
+    ASSERT_TRUE(vault.has_value());
+    ASSERT_TRUE((*vault)->add_dictionary_entry("Selin Aydemir", EntityKind::Kisi).has_value());
+    ASSERT_TRUE((*vault)->add_dictionary_entry("Can Demir", EntityKind::Kisi).has_value());
+    conversation = *(*vault)->create_conversation("Dava");
+    ASSERT_TRUE(commit(**vault, conversation, kFirst).has_value());  // acknowledged
+  }
+
+  if (c.code != 0) {
+    auto vault = Vault::open(path, key);
+    ASSERT_TRUE(vault.has_value());
+    FailAt hook(c.step, c.code, false);
+    HookScope scope(&hook);
+    auto second = commit(**vault, conversation, kSecond);
+    ASSERT_FALSE(second.has_value());
+    EXPECT_EQ(second.error().display(), c.answer);
+  } else {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto vault = Vault::open(path, key);
+      if (!vault) _exit(3);
+      FailAt hook(c.step, 0, true);
+      sql::set_fault_hook(&hook);
+      (void)commit(**vault, conversation, kSecond);
+      _exit(4);  // the kill did not land: the case is wrong
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the kill did not land at " << c.step;
+  }
+
+  // From outside: a fresh open of the file.
+  auto vault = Vault::open(path, key);
+  ASSERT_TRUE(vault.has_value()) << vault.error().display();
+  auto messages = (*vault)->conversation_messages(conversation);
+  ASSERT_TRUE(messages.has_value());
+  ASSERT_EQ(messages->size(), 1u) << "only the acknowledged message is stored";
+  EXPECT_EQ(messages->at(0).content, kFirst);
+  auto table = (*vault)->mapping_table(conversation);
+  ASSERT_TRUE(table.has_value());
+  for (const Message& message : *messages) {
+    ASSERT_TRUE(message.sent_content.has_value());
+    EXPECT_EQ(MaskingEngine::unmask(*message.sent_content, *table), message.content);
+  }
+  EXPECT_EQ(table->entries().size(), 1u);
+  // The conversation's time is still the acknowledged message's.
+  EXPECT_EQ((*vault)->conversations()->at(0).updated_at, messages->at(0).created_at);
+  // And the vault takes the failed message again, with the tokens it would have had.
+  ASSERT_TRUE(commit(**vault, conversation, kSecond).has_value());
+  table = (*vault)->mapping_table(conversation);
+  messages = (*vault)->conversation_messages(conversation);
+  ASSERT_EQ(messages->size(), 2u);
+  for (const Message& message : *messages) EXPECT_EQ(MaskingEngine::unmask(*message.sent_content, *table), message.content);
+}
+
+const char* const kDiskFull = "Veritabanı hatası: Diskte yer kalmadı; değişiklik kaydedilmedi. Biraz yer açıp yeniden deneyin.";
+const char* const kDiskError =
+    "Veritabanı hatası: Kasa dosyası okunurken ya da yazılırken disk hatası oluştu; değişiklik kaydedilmedi. "
+    "Diski denetleyip yeniden deneyin.";
+const char* const kBusy = "Veritabanı hatası: Kasa şu anda başka bir işlemle meşgul. Biraz sonra yeniden deneyin.";
+
+INSTANTIATE_TEST_SUITE_P(EveryWriteStep, MaskedMessageFaults,
+                         ::testing::Values(Case{"INSERT INTO messages", SQLITE_FULL, kDiskFull},
+                                           Case{"UPDATE conversations SET updated_at", SQLITE_IOERR_WRITE, kDiskError},
+                                           Case{"INSERT INTO mask_entries", SQLITE_FULL, kDiskFull},
+                                           Case{"COMMIT", SQLITE_BUSY, kBusy},
+                                           Case{"INSERT INTO mask_entries", 0, ""},
+                                           Case{"COMMIT", 0, ""}));
+
+// The schema upgrade is one transaction: failing or killed at its commit, a version-1
+// file stays version 1 without the new column, and the next open finishes the upgrade.
+TEST(SchemaUpgradeFaults, LeaveTheFileAsItWas) {
+  for (bool kill : {false, true}) {
+    TempDir dir;
+    const auto path = dir / "vault.db";
+    const VaultKey key = key_of_byte(0x51);
+    {
+      auto vault = Vault::create(path, key);
+      ASSERT_TRUE(vault.has_value());
+      ASSERT_TRUE((*vault)->create_conversation("eski").has_value());
+    }
+    ASSERT_EQ(test::sqlcipher_shell(path, test::key_pragma(key) +
+                                              "ALTER TABLE messages DROP COLUMN sent_content;\n"
+                                              "PRAGMA user_version = 1;\n")
+                  .status,
+              0);
+    if (!kill) {
+      FailAt hook("COMMIT", SQLITE_FULL, false);
+      HookScope scope(&hook);
+      auto opened = Vault::open(path, key);
+      ASSERT_FALSE(opened.has_value());
+      EXPECT_EQ(opened.error().display(), kDiskFull);
+    } else {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        FailAt hook("COMMIT", 0, true);
+        sql::set_fault_hook(&hook);
+        (void)Vault::open(path, key);
+        _exit(4);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "the kill did not land";
+    }
+    EXPECT_EQ(test::sqlcipher_shell(path, test::key_pragma(key) +
+                                              "PRAGMA user_version;\n"
+                                              "SELECT count(*) FROM pragma_table_info('messages') WHERE name = 'sent_content';\n")
+                  .output,
+              "ok\n1\n0\n");
+    auto reopened = Vault::open(path, key);
+    ASSERT_TRUE(reopened.has_value()) << reopened.error().display();
+    EXPECT_EQ((*reopened)->user_version(), 2);
+    EXPECT_EQ((*reopened)->conversations()->size(), 1u);
+  }
+}
+
+// A vault left half-upgraded by an older build (the column added, the version still 1)
+// opens and finishes the upgrade.
+TEST(SchemaUpgradeFaults, HalfUpgradedFileIsFinished) {
+  TempDir dir;
+  const auto path = dir / "vault.db";
+  const VaultKey key = key_of_byte(0x52);
+  ASSERT_TRUE(Vault::create(path, key).has_value());
+  ASSERT_EQ(test::sqlcipher_shell(path, test::key_pragma(key) + "PRAGMA user_version = 1;\n").status, 0);
+  auto vault = Vault::open(path, key);
+  ASSERT_TRUE(vault.has_value()) << vault.error().display();
+  EXPECT_EQ((*vault)->user_version(), 2);
+}
+
+}  // namespace
+}  // namespace orvane
