@@ -150,13 +150,8 @@ TEST(SchemaUpgradeFaults, LeaveTheFileAsItWas) {
     TempDir dir;
     const auto path = dir / "vault.db";
     const VaultKey key = key_of_byte(0x51);
-    {
-      auto vault = Vault::create(path, key);
-      ASSERT_TRUE(vault.has_value());
-      ASSERT_TRUE((*vault)->create_conversation("eski").has_value());
-    }
-    ASSERT_EQ(test::sqlcipher_shell(path, test::key_pragma(key) +
-                                              "ALTER TABLE messages DROP COLUMN sent_content;\n"
+    ASSERT_EQ(test::sqlcipher_shell(path, test::key_pragma(key) + test::kVersion1Script +
+                                              "INSERT INTO conversations VALUES ('c1', 'eski', 'local', '', '');\n"
                                               "PRAGMA user_version = 1;\n")
                   .status,
               0);
@@ -186,7 +181,7 @@ TEST(SchemaUpgradeFaults, LeaveTheFileAsItWas) {
               "ok\n1\n0\n");
     auto reopened = Vault::open(path, key);
     ASSERT_TRUE(reopened.has_value()) << reopened.error().display();
-    EXPECT_EQ((*reopened)->user_version(), 2);
+    EXPECT_EQ((*reopened)->user_version(), kSchemaVersion);
     EXPECT_EQ((*reopened)->conversations()->size(), 1u);
   }
 }
@@ -197,11 +192,14 @@ TEST(SchemaUpgradeFaults, HalfUpgradedFileIsFinished) {
   TempDir dir;
   const auto path = dir / "vault.db";
   const VaultKey key = key_of_byte(0x52);
-  ASSERT_TRUE(Vault::create(path, key).has_value());
-  ASSERT_EQ(test::sqlcipher_shell(path, test::key_pragma(key) + "PRAGMA user_version = 1;\n").status, 0);
+  ASSERT_EQ(test::sqlcipher_shell(path, test::key_pragma(key) + test::kVersion1Script +
+                                            "ALTER TABLE messages ADD COLUMN sent_content TEXT;\n"
+                                            "PRAGMA user_version = 1;\n")
+                .status,
+            0);
   auto vault = Vault::open(path, key);
   ASSERT_TRUE(vault.has_value()) << vault.error().display();
-  EXPECT_EQ((*vault)->user_version(), 2);
+  EXPECT_EQ((*vault)->user_version(), kSchemaVersion);
 }
 
 }  // namespace

@@ -27,6 +27,27 @@ inline void PrintTo(const AppError& error, std::ostream* out) { *out << error.na
 
 namespace orvane::test {
 
+// The version-1 schema as an older program wrote it.
+inline constexpr const char* kVersion1Script = R"sql(
+CREATE TABLE conversations (id TEXT PRIMARY KEY, title TEXT NOT NULL, locality TEXT NOT NULL DEFAULT 'local',
+  created_at TEXT NOT NULL, updated_at TEXT NOT NULL);
+CREATE TABLE messages (id TEXT PRIMARY KEY,
+  conversation_id TEXT NOT NULL REFERENCES conversations(id) ON DELETE CASCADE,
+  role TEXT NOT NULL CHECK (role IN ('user','assistant')), content TEXT NOT NULL, created_at TEXT NOT NULL);
+CREATE INDEX idx_messages_conversation ON messages(conversation_id, created_at);
+CREATE TABLE mask_entries (id INTEGER PRIMARY KEY AUTOINCREMENT,
+  conversation_id TEXT NOT NULL REFERENCES conversations(id) ON DELETE CASCADE, token TEXT NOT NULL,
+  real_value TEXT NOT NULL, real_key TEXT NOT NULL, kind TEXT NOT NULL, created_at TEXT NOT NULL,
+  UNIQUE (conversation_id, token), UNIQUE (conversation_id, real_key));
+CREATE TABLE vault_files (id TEXT PRIMARY KEY, conversation_id TEXT REFERENCES conversations(id) ON DELETE SET NULL,
+  name TEXT NOT NULL, kind TEXT NOT NULL, status TEXT NOT NULL, extracted_chars INTEGER, size_bytes INTEGER NOT NULL,
+  created_at TEXT NOT NULL);
+CREATE TABLE dictionary (id INTEGER PRIMARY KEY AUTOINCREMENT, value TEXT NOT NULL, value_key TEXT NOT NULL UNIQUE,
+  kind TEXT NOT NULL, created_at TEXT NOT NULL);
+CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+)sql";
+
+
 // A fresh directory under the system's temporary directory, removed afterwards.
 class TempDir {
  public:
