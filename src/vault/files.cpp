@@ -90,12 +90,6 @@ Result<std::optional<std::string>> Vault::file_sent_text(std::string_view file_i
   return query.optional_text(0);
 }
 
-Status Vault::in_transaction(const std::function<Status()>& work) {
-  if (auto begun = sql::exec(db_, "BEGIN IMMEDIATE;"); !begun) return begun;
-  Status done = work();
-  if (done) done = sql::exec(db_, "COMMIT;");
-  if (!done) (void)sql::exec(db_, "ROLLBACK;");
-  return done;
-}
+Status Vault::in_transaction(const std::function<Status()>& work) { return sql::in_transaction(db_, work); }
 
 }  // namespace orvane

@@ -72,16 +72,30 @@ Status exec(sqlite3* db, const char* statements) {
 }
 
 Result<Transaction> Transaction::begin(sqlite3* db) {
+  if (sqlite3_get_autocommit(db) == 0) {
+    if (auto saved = exec(db, "SAVEPOINT nested"); !saved) return fail(saved.error());
+    return Transaction(db, true);
+  }
   if (auto begun = exec(db, "BEGIN IMMEDIATE"); !begun) return fail(begun.error());
-  return Transaction(db);
+  return Transaction(db, false);
 }
 
 Transaction::~Transaction() {
+  if (db_ == nullptr) return;
+  if (nested_) {
+    sqlite3_exec(db_, "ROLLBACK TO nested; RELEASE nested", nullptr, nullptr, nullptr);
+    return;
+  }
   // Rolling back can only fail when there is nothing left to roll back.
-  if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 Status Transaction::commit() {
+  if (nested_) {
+    if (auto released = exec(db_, "RELEASE nested"); !released) return released;
+    db_ = nullptr;
+    return {};
+  }
   if (auto fault = injected_fault("COMMIT")) return fail(error_from_code(*fault, sqlite3_errstr(*fault)));
   if (auto committed = exec(db_, "COMMIT"); !committed) return committed;
   db_ = nullptr;

@@ -87,11 +87,15 @@ int changes(sqlite3* db);
 
 // One write transaction (BEGIN IMMEDIATE: the write lock is taken at the start, so a
 // busy vault is noticed before anything is done). Released without `commit`, it rolls
-// back: an operation that answers an error has stored nothing.
+// back: an operation that answers an error has stored nothing. Begun inside another
+// transaction (an operation that groups several record writes), it is a savepoint of that
+// one: committing keeps its writes for the outer transaction to commit, and releasing it
+// uncommitted undoes only its own writes.
 class Transaction {
  public:
   static Result<Transaction> begin(sqlite3* db);
-  Transaction(Transaction&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+  Transaction(Transaction&& other) noexcept
+      : db_(std::exchange(other.db_, nullptr)), nested_(other.nested_) {}
   Transaction& operator=(Transaction&&) = delete;
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
@@ -99,8 +103,9 @@ class Transaction {
   Status commit();
 
  private:
-  explicit Transaction(sqlite3* db) : db_(db) {}
+  Transaction(sqlite3* db, bool nested) : db_(db), nested_(nested) {}
   sqlite3* db_;
+  bool nested_;
 };
 
 // Runs `body` inside one transaction and commits when it succeeds.

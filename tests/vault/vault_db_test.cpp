@@ -263,7 +263,8 @@ TEST(VaultOpen, AFailingFilesStepLeavesTheVersionTwoSchemaAsItWas) {
   write_version_two(path, key, "CREATE TABLE vault_file_bytes (x);\n");
   auto vault = Vault::open(path, key);
   ASSERT_FALSE(vault.has_value());
-  EXPECT_EQ(vault.error(), AppError::database("table vault_file_bytes already exists"));
+  EXPECT_EQ(vault.error().display(),
+            "Veritabanı hatası: Kasada beklenmeyen bir hata oluştu; değişiklik kaydedilmedi. Yeniden deneyin.");
   EXPECT_EQ(shell_output(path, key, "PRAGMA user_version;\n"
                                     "SELECT count(*) FROM pragma_table_info('vault_files') WHERE name = 'message_id';\n"),
             "2\n0\n");
