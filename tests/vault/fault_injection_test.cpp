@@ -143,6 +143,14 @@ INSTANTIATE_TEST_SUITE_P(EveryWriteStep, MaskedMessageFaults,
                                            Case{"INSERT INTO mask_entries", 0, ""},
                                            Case{"COMMIT", 0, ""}));
 
+// A version-1 vault as an older program wrote it, with `extra` statements run on it.
+void write_version_one(const std::filesystem::path& path, const VaultKey& key, const std::string& extra) {
+  ASSERT_EQ(test::sqlcipher_shell(path, test::key_pragma(key) + test::kVersion1Script + extra +
+                                            "PRAGMA user_version = 1;\n")
+                .status,
+            0);
+}
+
 // The schema upgrade is one transaction: failing or killed at its commit, a version-1
 // file stays version 1 without the new column, and the next open finishes the upgrade.
 TEST(SchemaUpgradeFaults, LeaveTheFileAsItWas) {
@@ -150,11 +158,7 @@ TEST(SchemaUpgradeFaults, LeaveTheFileAsItWas) {
     TempDir dir;
     const auto path = dir / "vault.db";
     const VaultKey key = key_of_byte(0x51);
-    ASSERT_EQ(test::sqlcipher_shell(path, test::key_pragma(key) + test::kVersion1Script +
-                                              "INSERT INTO conversations VALUES ('c1', 'eski', 'local', '', '');\n"
-                                              "PRAGMA user_version = 1;\n")
-                  .status,
-              0);
+    write_version_one(path, key, "INSERT INTO conversations VALUES ('c1', 'eski', 'local', '', '');\n");
     if (!kill) {
       FailAt hook("COMMIT", SQLITE_FULL, false);
       HookScope scope(&hook);
@@ -192,11 +196,7 @@ TEST(SchemaUpgradeFaults, HalfUpgradedFileIsFinished) {
   TempDir dir;
   const auto path = dir / "vault.db";
   const VaultKey key = key_of_byte(0x52);
-  ASSERT_EQ(test::sqlcipher_shell(path, test::key_pragma(key) + test::kVersion1Script +
-                                            "ALTER TABLE messages ADD COLUMN sent_content TEXT;\n"
-                                            "PRAGMA user_version = 1;\n")
-                .status,
-            0);
+  write_version_one(path, key, "ALTER TABLE messages ADD COLUMN sent_content TEXT;\n");
   auto vault = Vault::open(path, key);
   ASSERT_TRUE(vault.has_value()) << vault.error().display();
   EXPECT_EQ((*vault)->user_version(), kSchemaVersion);
