@@ -184,7 +184,8 @@ Status Vault::export_to(const std::filesystem::path& destination) {
   Status exported = [&]() -> Status {
     sql::Statement run_export(db_, "SELECT sqlcipher_export('yedek')");
     if (run_export.error()) return fail(*run_export.error());
-    if (auto row = run_export.step(); !row) return fail(row.error());
+    // Run as a write step: the export writes the whole copy.
+    if (auto ran = run_export.run(); !ran) return ran;
     auto version = read_user_version(db_);
     if (!version) return fail(version.error());
     const std::string set_version = "PRAGMA yedek.user_version = " + std::to_string(*version) + ";";

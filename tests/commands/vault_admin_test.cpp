@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "command_fixture.h"
+#include "locked_directory.h"
 #include "vault/vault.h"
 
 namespace orvane::testing_support {
@@ -10,7 +11,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using VaultAdmin = CommandTest;
+class VaultAdmin : public CommandTest {
+ protected:
+  // A new vault with one conversation, backed up to `backup` (the panel's next answer),
+  // then a fresh installation (an empty data directory). The vault's recovery phrase.
+  std::string back_up_then_empty(const fs::path& backup, const std::string& title) {
+    const std::string phrase = create_vault();
+    new_conversation(title);
+    set_dialog_answers({backup.string(), backup.string(), backup.string()});
+    ok("vault_backup");
+    ok("vault_lock");
+    fs::remove_all(data_dir);
+    fs::create_directories(data_dir);
+    return phrase;
+  }
+};
 
 std::string today() {
   std::time_t now = std::time(nullptr);
@@ -253,6 +268,44 @@ TEST_F(VaultAdmin, RestoredBackupOpensWithThePhrase) {
   EXPECT_EQ(ok("mapping_table", {{"conversationId", id}})[0]["real"], "10000000146");
   ok("vault_lock");
   ok("vault_unlock");
+}
+
+// A restore whose copy cannot be written into the data directory (a real read-only
+// directory) leaves nothing there, and the same restore succeeds once it can be written.
+TEST_F(VaultAdmin, RestoreWhoseCopyFailsLeavesNothing) {
+  const std::string phrase = back_up_then_empty(root / "yedek.orvanekasa", "geri gelecek");
+
+  ASSERT_TRUE(LockedDirectory::lock(data_dir)) << "the directory still takes new files";
+  const std::string text = err("vault_restore", {{"phrase", phrase}});
+  LockedDirectory::unlock(data_dir);
+  EXPECT_EQ(text, "Dosya hatası: Bu konuma erişim izni yok. Başka bir konum seçin ya da izinleri denetleyin.");
+  EXPECT_TRUE(fs::is_empty(data_dir));
+  EXPECT_EQ(ok("vault_status")["exists"], false);
+
+  EXPECT_EQ(ok("vault_restore", {{"phrase", phrase}}), true);
+  ok("vault_unlock_with_recovery_phrase", {{"phrase", phrase}});
+  EXPECT_EQ(ok("conversation_list")[0]["title"], "geri gelecek");
+}
+
+// A vault created while the restore's open panel is up wins: the restore answers that a
+// vault exists and the new vault is left as it is.
+TEST_F(VaultAdmin, VaultCreatedWhileTheOpenPanelIsUpWins) {
+  const std::string phrase = back_up_then_empty(root / "yedek.orvanekasa", "yedekteki");
+
+  std::optional<Answer> answer;
+  ASSERT_TRUE(dispatcher.dispatch("vault_restore", Json{{"phrase", phrase}}, [&](Answer a) { answer = a; }));
+  EXPECT_FALSE(answer.has_value());
+  create_vault();
+  new_conversation("yeni kasa");
+  while (!answer) g_main_context_iteration(nullptr, TRUE);
+  EXPECT_FALSE(answer->ok);
+  EXPECT_EQ(answer->value, kExistsText);
+  const Json list = ok("conversation_list");
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["title"], "yeni kasa");
+  ok("vault_lock");
+  ok("vault_unlock");
+  EXPECT_EQ(ok("conversation_list")[0]["title"], "yeni kasa");
 }
 
 }  // namespace

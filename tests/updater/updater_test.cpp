@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/json.h"
+#include "locked_directory.h"
 #include "platform/linux/updater/feed.h"
 #include "platform/linux/updater/minisign.h"
 #include "updater/updater_fixture.h"
@@ -20,30 +21,7 @@ namespace {
 
 using namespace updater_testing;
 
-// Makes a directory refuse new files, for root too: immutable (root cannot write there
-// either) and read-only for everyone else.
-struct LockedDirectory {
-  static bool set_immutable(const fs::path& dir, bool on) {
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return done;
-  }
-  // Whether the directory now refuses writes.
-  static bool lock(const fs::path& dir) {
-    fs::permissions(dir, fs::perms(0555));
-    if (geteuid() == 0) set_immutable(dir, true);
-    return access(dir.c_str(), W_OK) != 0;
-  }
-  static void unlock(const fs::path& dir) {
-    if (geteuid() == 0) set_immutable(dir, false);
-    fs::permissions(dir, fs::perms(0755));
-  }
-};
+using testing_support::LockedDirectory;
 
 
 TEST_F(UpdaterTest, OffersOnlyNewerVersions) {

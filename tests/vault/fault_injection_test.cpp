@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "locked_directory.h"
 #include "vault/sql.h"
 #include "vault/vault.h"
 #include "vault/vault_test_support.h"
@@ -200,6 +201,49 @@ TEST(SchemaUpgradeFaults, HalfUpgradedFileIsFinished) {
   auto vault = Vault::open(path, key);
   ASSERT_TRUE(vault.has_value()) << vault.error().display();
   EXPECT_EQ((*vault)->user_version(), kSchemaVersion);
+}
+
+// A backup whose target cannot be written: a real read-only directory, or a disk that
+// fills up during the export (injected: a real disk cannot be filled on demand here).
+// The old backup there stays as it was and nothing else is left beside it.
+TEST(BackupFaults, KeepTheOldBackup) {
+  const struct {
+    const char* name;
+    bool read_only;
+    int code;  // the engine failure injected at the export, or 0
+    const char* expected;
+  } cases[] = {
+      {"salt okunur klasör", true, 0,
+       "Dosya hatası: Bu konuma erişim izni yok. Başka bir konum seçin ya da izinleri denetleyin."},
+      {"dolu disk", false, SQLITE_FULL, kDiskFull},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    auto vault = Vault::create(dir / "vault.db", key_of_byte(0x61));
+    ASSERT_TRUE(vault.has_value());
+    ASSERT_TRUE((*vault)->create_conversation("yedeklenecek").has_value());
+    const auto folder = dir / "yedekler";
+    std::filesystem::create_directories(folder);
+    const auto target = folder / "yedek.orvanekasa";
+    test::write_file(target, "eski yedek");
+    if (c.read_only) {
+      ASSERT_TRUE(testing_support::LockedDirectory::lock(folder)) << "the directory still takes new files";
+    }
+    FailAt hook("SELECT sqlcipher_export", c.code, false);
+    std::optional<HookScope> scope;
+    if (c.code != 0) scope.emplace(&hook);
+    Status exported = (*vault)->export_to(target);
+    scope.reset();
+    if (c.read_only) testing_support::LockedDirectory::unlock(folder);
+    ASSERT_FALSE(exported.has_value()) << c.name;
+    EXPECT_EQ(exported.error().display(), c.expected) << c.name;
+    EXPECT_EQ(test::read_file(target), "eski yedek") << c.name;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"yedek.orvanekasa"}) << c.name;
+    // The same vault backs up once the target can be written.
+    EXPECT_TRUE((*vault)->export_to(target).has_value()) << c.name;
+  }
 }
 
 }  // namespace
