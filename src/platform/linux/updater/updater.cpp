@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/atomic_file.h"
 #include "platform/linux/updater/feed.h"
 #include "platform/linux/updater/minisign.h"
 
@@ -61,20 +62,19 @@ std::expected<void, std::string> replaceable(const std::filesystem::path& target
   return {};
 }
 
-// Writes `data` to a new file in `target`'s directory and renames it over `target`. The
-// file never grows past `limit` bytes.
+// Writes `data` to a new file beside `target` and renames it over `target` (the shared
+// atomic writer: a random name opened O_EXCL|O_NOFOLLOW, synced, renamed, the directory
+// synced), so the program at `target` is always a whole one. The file never grows past
+// `limit` bytes; on any failure the new file is removed.
 std::expected<void, std::string> replace_file(const std::filesystem::path& target,
                                               GInputStream* data, std::size_t limit,
                                               GCancellable* cancellable) {
-  std::filesystem::path dir = target.parent_path();
-  std::string temp = (dir / ("." + target.filename().string() + ".update-XXXXXX")).string();
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return std::unexpected("yeni sürüm yazılamadı: " + errno_text(errno));
-  auto abandon = [&](std::string why) -> std::expected<void, std::string> {
-    close(fd);
-    unlink(temp.c_str());
-    return std::unexpected(std::move(why));
-  };
+  // The new program keeps the old one's permissions (executable by default).
+  mode_t mode = 0755;
+  struct stat old {};
+  if (stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
+  auto file = files::TempFile::beside(target, mode);
+  if (!file) return std::unexpected("yeni sürüm yazılamadı: " + file.error().display());
 
   std::size_t total = 0;
   std::string buffer(kChunkBytes, '\0');
@@ -83,43 +83,19 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& targe
     gssize n = g_input_stream_read(data, buffer.data(), buffer.size(), cancellable, &raw);
     if (n < 0) {
       ErrorPtr error(raw);
-      if (g_cancellable_is_cancelled(cancellable)) return abandon(std::string(kCancelled));
-      return abandon("paket açılamadı: " + std::string(error->message));
+      if (g_cancellable_is_cancelled(cancellable)) return std::unexpected(std::string(kCancelled));
+      return std::unexpected("paket açılamadı: " + std::string(error->message));
     }
     if (n == 0) break;
     total += static_cast<std::size_t>(n);
-    if (total > limit) return abandon("paketten çıkan program beklenenden büyük");
-    for (gssize written = 0; written < n;) {
-      ssize_t w = write(fd, buffer.data() + written, static_cast<std::size_t>(n - written));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return abandon("yeni sürüm yazılamadı: " + errno_text(errno));
-      }
-      written += w;
+    if (total > limit) return std::unexpected("paketten çıkan program beklenenden büyük");
+    if (auto written = file->write(std::string_view(buffer.data(), static_cast<std::size_t>(n))); !written) {
+      return std::unexpected("yeni sürüm yazılamadı: " + written.error().display());
     }
   }
-  if (total == 0) return abandon("paket boş");
-
-  // The new program keeps the old one's permissions (executable by default).
-  mode_t mode = 0755;
-  struct stat old {};
-  if (stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
-  if (fchmod(fd, mode) != 0 || fsync(fd) != 0) {
-    return abandon("yeni sürüm yazılamadı: " + errno_text(errno));
-  }
-  if (close(fd) != 0) {
-    unlink(temp.c_str());
-    return std::unexpected("yeni sürüm yazılamadı: " + errno_text(errno));
-  }
-  if (rename(temp.c_str(), target.c_str()) != 0) {
-    int code = errno;
-    unlink(temp.c_str());
-    return std::unexpected("yeni sürüm yerine konamadı: " + errno_text(code));
-  }
-  // Make the rename itself durable.
-  if (int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY); dir_fd >= 0) {
-    fsync(dir_fd);
-    close(dir_fd);
+  if (total == 0) return std::unexpected("paket boş");
+  if (auto placed = file->commit(target); !placed) {
+    return std::unexpected("yeni sürüm yerine konamadı: " + placed.error().display());
   }
   return {};
 }
