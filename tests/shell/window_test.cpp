@@ -298,6 +298,21 @@ TEST_F(WindowTest, DataDirectoryTakenByAFileStopsTheStart) {
   EXPECT_TRUE(visible_windows().empty());
 }
 
+TEST_F(WindowTest, ServeOnTheWindowsDataDirectoryIsRefused) {
+  // One process per data directory across the two ways in: with the window running,
+  // `orvane serve` on its directory leaves at once (a serve that started would be ended
+  // by `timeout` with 124).
+  start();
+  ASSERT_TRUE(eventually([&] { return log().find("orvane: painted") != std::string::npos; })) << log();
+  Ran serve = run("timeout 60 " + kProgram + " serve --port 0 --data-dir " + (dir_ / "data").string() + " </dev/null");
+  EXPECT_EQ(serve.status, 1) << serve.output;
+  EXPECT_NE(serve.output.find("Bu veri klasörünü başka bir Orvane penceresi ya da `orvane serve` kullanıyor"),
+            std::string::npos)
+      << serve.output;
+  int status = 0;
+  EXPECT_EQ(waitpid(pid_, &status, WNOHANG), 0) << "the window ended: " << log();
+}
+
 TEST_F(WindowTest, UnknownOptionsAreRefused) {
   Ran ran = run("timeout 60 " + kProgram + " --no-such-option");
   EXPECT_EQ(ran.status, 2);
