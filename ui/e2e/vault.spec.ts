@@ -1,6 +1,6 @@
 import { execFileSync } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { rmSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import { call, createVault, failureOf, expect, lockFromMenu, shot, test } from './fixtures';
 
 test('first start: setup, recovery phrase, workspace; lock leads to the keychain prompt', async ({ page, server }, testInfo) => {
@@ -96,17 +96,55 @@ test('password vault: unlock form, wrong password keeps the field, right one ope
   await expect(page.getByText('KASA AÇIK')).toBeVisible();
 });
 
-test.describe('restore', () => {
-  test.use({ dialogLines: [''] });
-  test('a cancelled open dialog changes nothing and shows no error', async ({ page, server }) => {
-    await page.goto(server.url);
-    await expect(page.getByRole('heading', { name: 'Kasanızı oluşturun' })).toBeVisible();
-    await page.getByRole('button', { name: 'Yedekten geri yükle' }).click();
-    await expect(page.getByRole('button', { name: 'Yedekten geri yükle' })).toBeEnabled();
-    await expect(page.getByRole('heading', { name: 'Kasanızı oluşturun' })).toBeVisible();
-    await expect(page.getByRole('alert')).toHaveCount(0);
+test('restore takes the recovery phrase; a refused file leaves setup open for another file', async ({ page, server }, testInfo) => {
+  const dir = dirname(server.dataDir);
+  const own = join(dir, 'kendi.orvanekasa');
+  const other = join(dir, 'baska.orvanekasa');
+  const notAVault = join(dir, 'kib.orvanekasa');
+  writeFileSync(notAVault, 'x'.repeat(1024));
+  // The panels answer in the order they open: two backups made through the core, then the
+  // page's restores (a cancelled panel, a file that is not a vault, the other vault's
+  // backup, this vault's backup).
+  writeFileSync(server.dialogAnswers, [other, own, '', notAVault, other, own].map((l) => `${l}\n`).join(''));
+  await page.goto(server.url);
+  const backUpAndRemove = async (title: string): Promise<string> => {
+    const created = await call<{ recoveryPhrase: string[] }>(page, 'vault_create', { password: null });
+    await call(page, 'conversation_create', { title });
+    await call(page, 'vault_backup');
+    await call(page, 'vault_lock');
+    for (const name of ['vault.db', 'vault.db-wal', 'vault.db-shm', 'vault.key.json']) {
+      rmSync(join(server.dataDir, name), { force: true });
+    }
+    return created.recoveryPhrase.join(' ');
+  };
+  await backUpAndRemove('Başka kasanın sohbeti');
+  const phrase = await backUpAndRemove('Geri gelen sohbet');
+  await page.reload();
+
+  await page.getByRole('button', { name: 'Yedekten geri yükle' }).click();
+  const field = page.getByPlaceholder('on iki kelimeyi boşlukla ayırarak yazın');
+  const restore = page.getByRole('button', { name: 'Yedeği seç ve geri yükle' });
+  await expect(restore).toBeDisabled();
+  const alert = page.getByRole('alert');
+  // A phrase that is not one is refused before the panel opens.
+  await field.fill('bir iki üç');
+  await restore.click();
+  await expect(alert).toContainText('Kurtarma ifadesi geçersiz');
+  await field.fill(phrase);
+  await restore.click();
+  await expect(alert).toHaveCount(0);
+  for (const refusal of ['dosya bir kasa yedeği değil', 'Bu kurtarma ifadesi seçilen dosyayı açmıyor']) {
+    await restore.click();
+    await expect(alert).toContainText(refusal);
+    // Nothing was put in place: another file can be tried, or a vault created.
     expect(await call<{ exists: boolean }>(page, 'vault_status')).toMatchObject({ exists: false });
-  });
+    await expect(page.getByRole('button', { name: 'Kasayı oluştur ve başla' })).toBeEnabled();
+    await expect(field).toHaveValue(phrase);
+  }
+  await shot(page, testInfo, '1-restore-refused.png');
+  await restore.click();
+  await expect(page.getByText('KASA AÇIK')).toBeVisible();
+  await expect(page.getByText('Geri gelen sohbet').first()).toBeVisible();
 });
 
 test('without a bridge the page says so and calls nothing', async ({ page, server }) => {

@@ -178,20 +178,23 @@ describe('guarded actions', () => {
     expect(vault.get()).toMatchObject({ stage: 'ready', error: 'Parola yanlış.' });
   });
 
-  it('restore refreshes only when a backup was put in place', async () => {
+  // The success path (restore, then the vault opens with the same phrase) runs against the
+  // real core in e2e/vault.spec.ts; these are the answers a real core rarely gives.
+  it('restore sends the phrase; a cancelled dialog changes nothing; a restored vault that does not open shows the unlock screen with the reason', async () => {
     let answer = false;
     const core = new FakeCore()
       .on('vault_restore', () => answer)
-      .on('vault_status', () => status({ mode: 'keychain' }));
+      .fail('vault_unlock_with_recovery_phrase', 'Kasa dosyası okunamadı.')
+      .on('vault_status', () => status({ mode: null }));
     const vault = new VaultController(core.invoke);
-    await vault.restore();
-    expect(core.names()).toEqual(['vault_restore']);
+    await vault.restore('bir iki');
+    expect(core.calls).toEqual([{ command: 'vault_restore', args: { phrase: 'bir iki' } }]);
     expect(vault.get()).toMatchObject({ stage: 'loading', error: null, busy: false });
     answer = true;
-    await vault.restore();
-    // No automatic keychain unlock after a restore.
-    expect(core.names()).toEqual(['vault_restore', 'vault_restore', 'vault_status']);
-    expect(vault.get().stage).toBe('unlock');
+    await vault.restore('bir iki');
+    expect(core.names().slice(1)).toEqual(['vault_restore', 'vault_unlock_with_recovery_phrase', 'vault_status', 'vault_status']);
+    expect(core.calls[2].args).toEqual({ phrase: 'bir iki' });
+    expect(vault.get()).toMatchObject({ stage: 'unlock', error: 'Kasa dosyası okunamadı.', busy: false });
   });
 
   it('of two overlapping refreshes the one that finishes last decides', async () => {

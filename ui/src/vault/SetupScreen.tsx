@@ -13,6 +13,7 @@ import {
   WindowCard,
 } from '../controls';
 import { passwordAcceptable, setupPasswordProblems } from './passwordRules';
+import { PhraseField } from './PhraseField';
 import { ScreenIntro } from './ScreenIntro';
 
 export function SetupScreen() {
@@ -21,6 +22,8 @@ export function SetupScreen() {
   const [withPassword, setWithPassword] = useState(false);
   const [password, setPassword] = useState('');
   const [repeat, setRepeat] = useState('');
+  const [restoring, setRestoring] = useState(false);
+  const [phrase, setPhrase] = useState('');
 
   const problems = withPassword ? setupPasswordProblems(password, repeat) : [];
   const canCreate = !state.busy && (!withPassword || passwordAcceptable(password, repeat));
@@ -97,11 +100,36 @@ export function SetupScreen() {
         >
           {state.busy ? 'Kasa oluşturuluyor…' : 'Kasayı oluştur ve başla'}
         </button>
-        <div class="vault-text-button-row">
-          <button type="button" class="vault-text-button" disabled={state.busy} onClick={() => void vault.restore()}>
-            Yedekten geri yükle
-          </button>
-        </div>
+        {restoring ? (
+          <div class="password-box restore-box">
+            <div class="password-box__title">Yedekten geri yükle</div>
+            <p class="password-box__line">
+              Yedek, kasanın 12 kelimelik kurtarma ifadesiyle açılır. İfadeyi yazın, ardından yedek dosyasını seçin.
+            </p>
+            <div class="password-box__fields">
+              <PhraseField value={phrase} onInput={setPhrase} />
+            </div>
+            <div class="restore-box__actions">
+              <button type="button" class="vault-text-button" disabled={state.busy} onClick={() => setRestoring(false)}>
+                Vazgeç
+              </button>
+              <button
+                type="button"
+                class="btn btn--secondary"
+                disabled={state.busy || phrase.trim() === ''}
+                onClick={() => void vault.restore(phrase.trim())}
+              >
+                Yedeği seç ve geri yükle
+              </button>
+            </div>
+          </div>
+        ) : (
+          <div class="vault-text-button-row">
+            <button type="button" class="vault-text-button" disabled={state.busy} onClick={() => setRestoring(true)}>
+              Yedekten geri yükle
+            </button>
+          </div>
+        )}
       </WindowCard>
     </CenteredPage>
   );

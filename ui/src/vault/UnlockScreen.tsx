@@ -3,6 +3,7 @@ import { useApp } from '../app/context';
 import { useStore } from '../app/store';
 import { AppMark, CenteredPage, ErrorBox, IconLock, IconShieldCheck, WindowCard } from '../controls';
 import { modeOf, waitText } from './controller';
+import { PhraseField } from './PhraseField';
 
 const CARD_TITLE = 'Orvane AI Masaüstü';
 
@@ -79,15 +80,7 @@ export function UnlockScreen() {
           {byPhrase ? (
             <>
               <p class="unlock__text">{recoveryParagraph(keyFileError, mode)}</p>
-              <textarea
-                class="field unlock__phrase"
-                rows={3}
-                placeholder="on iki kelimeyi boşlukla ayırarak yazın"
-                aria-label="Kurtarma ifadesi"
-                spellcheck={false}
-                value={phrase}
-                onInput={(e) => setPhrase(e.currentTarget.value)}
-              />
+              <PhraseField value={phrase} onInput={setPhrase} />
             </>
           ) : (
             <>

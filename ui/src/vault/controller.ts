@@ -202,10 +202,22 @@ export class VaultController extends Store<VaultState> {
     return result.ok;
   }
 
-  /** Restores a backup chosen in the core's open dialog; a cancelled dialog changes nothing. */
-  async restore(): Promise<boolean> {
-    const result = await this.guarded('vault_restore');
-    if (result.ok && result.value === true) await this.refresh({ autoUnlock: false });
-    return result.ok;
+  /**
+   * Restores a backup chosen in the core's open dialog, with the recovery phrase that opens
+   * it: the core proves the file with the phrase's key before anything is put in place, so
+   * another vault's backup or a file that is not a vault is refused (the core's Turkish
+   * text is shown) and the user can pick another file or create a vault. A restored vault
+   * is opened with the same phrase. A cancelled dialog changes nothing.
+   */
+  async restore(phrase: string): Promise<boolean> {
+    const result = await this.guarded('vault_restore', { phrase });
+    if (!result.ok || result.value !== true) return result.ok;
+    if (!(await this.unlockWithRecoveryPhrase(phrase))) {
+      // The backup is in place: whatever kept it from opening, the unlock screen follows.
+      const { error } = this.state;
+      await this.refresh({ autoUnlock: false });
+      this.patch({ error });
+    }
+    return true;
   }
 }
