@@ -164,7 +164,7 @@ Result<std::vector<assistant::ChatTurn>> history(Vault& vault, std::string_view 
     // An answer as it came in (or a message stored without its sent text): masked now,
     // against the same table, before it goes out again.
     const std::string& text = message.sent_content ? *message.sent_content : message.content;
-    MaskOutcome outcome = engine->mask(text, *table);
+    MaskOutcome outcome = (*engine)->mask(text, *table);
     added.insert(added.end(), outcome.entries.begin(), outcome.entries.end());
     turns.push_back({message.role == "user" ? "user" : "assistant", mask_known_values(outcome.masked, *table)});
   }

@@ -61,7 +61,7 @@ Result<Json> masking_preview(AppState& state, const MaskRequest& request) {
       if (!stored) return fail(stored.error());
       table = std::move(*stored);
     }
-    MaskOutcome outcome = engine->mask(request.text, table);
+    MaskOutcome outcome = (*engine)->mask(request.text, table);
     return preview_json(outcome.masked, outcome.replaced, table);
   });
 }
@@ -75,7 +75,7 @@ Result<Json> masking_commit(AppState& state, const MaskRequest& request) {
     if (!engine) return fail(engine.error());
     auto table = vault.mapping_table(conversation);
     if (!table) return fail(table.error());
-    MaskOutcome outcome = engine->mask(request.text, *table);
+    MaskOutcome outcome = (*engine)->mask(request.text, *table);
     // The message first: if storing the entries fails afterwards, what was sent is
     // still on record.
     auto message = vault.append_message(conversation, "user", request.text, outcome.masked);

@@ -110,7 +110,7 @@ Result<Json> commit(Vault& vault, Jobs& jobs, const std::string& job_id, const s
   if (masked) {
     auto engine = vault.masking_engine();
     if (!engine) return fail(engine.error());
-    outcome = engine->mask(text, *table);
+    outcome = (*engine)->mask(text, *table);
   }
   Status stored = vault.in_transaction([&]() -> Status {
     auto message = vault.append_message(conversation, "user", text, outcome.masked);

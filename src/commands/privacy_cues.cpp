@@ -3,6 +3,7 @@
 // and how many personal values a text holds, found without storing anything (for a message
 // that left unmasked).
 #include <algorithm>
+#include <optional>
 
 #include "commands/command_parts.h"
 #include "vault/vault.h"
@@ -63,9 +64,13 @@ Status set_ask_before_send(Vault& vault, const std::string& conversation, bool a
 Result<Json> count_personal_values(Vault& vault, const std::string& text) {
   auto engine = vault.masking_engine();
   if (!engine) return fail(engine.error());
-  MaskingEngine detector(engine->dictionary(), engine->enabled_kinds(), true);
+  // The vault's kept engine while masking is on; while it is off that engine finds
+  // nothing, so one of the same rules is built for the count.
+  std::optional<MaskingEngine> switched_on;
+  const MaskingEngine* detector = engine->get();
+  if (!detector->enabled()) detector = &switched_on.emplace(detector->dictionary(), detector->enabled_kinds(), true);
   Json out = Json::object();
-  out["count"] = detector.detect(text).size();
+  out["count"] = detector->detect(text).size();
   return out;
 }
 

@@ -94,7 +94,11 @@ Status Vault::in_transaction(const std::function<Status()>& work) {
   if (auto begun = sql::exec(db_, "BEGIN IMMEDIATE;"); !begun) return begun;
   Status done = work();
   if (done) done = sql::exec(db_, "COMMIT;");
-  if (!done) (void)sql::exec(db_, "ROLLBACK;");
+  if (!done) {
+    (void)sql::exec(db_, "ROLLBACK;");
+    // The kept engine may have been built from what was just undone.
+    forget_engine();
+  }
   return done;
 }
 

@@ -275,20 +275,69 @@ TEST_F(RecordsTest, EngineFollowsTheStoredSettingsAndDictionary) {
   ASSERT_TRUE(vault_->add_dictionary_entry("Zeynep Kaya", EntityKind::Kisi).has_value());
   auto engine = vault_->masking_engine();
   ASSERT_TRUE(engine.has_value());
-  EXPECT_TRUE(engine->enabled());
-  EXPECT_EQ(engine->enabled_kinds(), (KindSet{EntityKind::Tckn, EntityKind::Vkn, EntityKind::Tel, EntityKind::Esas,
-                                              EntityKind::Kisi, EntityKind::Kurum}));
-  EXPECT_EQ(engine->dictionary(), (std::vector<DictEntry>{{"Zeynep Kaya", EntityKind::Kisi}}));
+  EXPECT_TRUE((*engine)->enabled());
+  EXPECT_EQ((*engine)->enabled_kinds(), enabled_kinds(default_rules()));
+  EXPECT_EQ((*engine)->dictionary(), (std::vector<DictEntry>{{"Zeynep Kaya", EntityKind::Kisi}}));
 
   ASSERT_TRUE(vault_->set_masking_settings(MaskingSettings{true, {{"tckn", false}}, true}).has_value());
   engine = vault_->masking_engine();
   ASSERT_TRUE(engine.has_value());
-  EXPECT_TRUE(engine->enabled_kinds().empty());
+  EXPECT_TRUE((*engine)->enabled_kinds().empty());
 
   ASSERT_TRUE(vault_->set_masking_settings(MaskingSettings{false, {{"adres", true}}, true}).has_value());
   engine = vault_->masking_engine();
-  EXPECT_FALSE(engine->enabled());
-  EXPECT_EQ(engine->enabled_kinds(), KindSet{EntityKind::Adres});
+  EXPECT_FALSE((*engine)->enabled());
+  EXPECT_EQ((*engine)->enabled_kinds(), KindSet{EntityKind::Adres});
+}
+
+// The engine is built once and kept; every way the dictionary or the settings can change
+// gives the next call an engine built from what is stored then.
+TEST_F(RecordsTest, EngineIsKeptUntilTheDictionaryOrSettingsChange) {
+  using Dictionary = std::vector<DictEntry>;
+  const auto current = [&] {
+    auto engine = vault_->masking_engine();
+    EXPECT_TRUE(engine.has_value());
+    return engine ? *engine : nullptr;
+  };
+  const auto first = current();
+  ASSERT_NE(first, nullptr);
+  // Unrelated writes keep it.
+  const std::string id = conversation();
+  ASSERT_TRUE(vault_->append_message(id, "user", "Zeynep", std::nullopt).has_value());
+  ASSERT_TRUE(vault_->set_setting("ai", "{}").has_value());
+  ASSERT_TRUE(vault_->set_auto_lock_minutes(5).has_value());
+  EXPECT_EQ(current(), first);
+
+  ASSERT_TRUE(vault_->add_dictionary_entry("Zeynep Kaya", EntityKind::Kisi).has_value());
+  const auto added = current();
+  EXPECT_EQ(added->dictionary(), (Dictionary{{"Zeynep Kaya", EntityKind::Kisi}}));
+  EXPECT_EQ(current(), added);
+
+  ASSERT_TRUE(vault_->set_setting("masking", R"({"enabled":true,"rules":{"tel":true},"askBeforeSend":true})")
+                  .has_value());
+  EXPECT_EQ(current()->enabled_kinds(), KindSet{EntityKind::Tel});
+
+  // Built inside a transaction that is then rolled back: forgotten with it.
+  const Status rolled_back = vault_->in_transaction([&]() -> Status {
+    EXPECT_TRUE(vault_->add_dictionary_entry("Ali Veli", EntityKind::Kisi).has_value());
+    EXPECT_EQ(current()->dictionary().size(), 2u);
+    return fail(AppError::other("vazgeçildi"));
+  });
+  ASSERT_FALSE(rolled_back.has_value());
+  EXPECT_EQ(current()->dictionary(), (Dictionary{{"Zeynep Kaya", EntityKind::Kisi}}));
+
+  ASSERT_TRUE(vault_->remove_dictionary_entry("zeynep kaya").has_value());
+  EXPECT_TRUE(current()->dictionary().empty());
+
+  // Another connection's commit.
+  const auto before = current();
+  const auto shell = sqlcipher_shell(path_, key_pragma(key_) +
+                                                "INSERT INTO dictionary (value, value_key, kind, created_at) "
+                                                "VALUES ('Deniz Ak', 'deniz ak', 'kisi', '2024-01-01T00:00:00Z');\n");
+  ASSERT_EQ(shell.status, 0) << shell.output;
+  const auto after = current();
+  EXPECT_NE(after, before);
+  EXPECT_EQ(after->dictionary(), (Dictionary{{"Deniz Ak", EntityKind::Kisi}}));
 }
 
 TEST_F(RecordsTest, AutoLockMinutes) {
