@@ -2,13 +2,13 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
 import { Badge, Button, Card, IconCross, IconShieldCheck, SectionHeading, SectionLabel, Switch } from '../controls';
-import { ruleShownOn, type DictionaryItem, type PartyKind } from './maskingSettings';
+import { ruleShownOn, type DictionaryItem, type RuleId } from './maskingSettings';
 import { PARTY_KINDS, RULE_ROWS } from './rules';
 
 /** Privacy and masking: the masking switch, the rules, the party dictionary, ask-before-send. */
 export function PrivacySection() {
   const { masking } = useApp();
-  const { value, dictionary, error } = useStore(masking);
+  const { value, dictionary, exceptions, error } = useStore(masking);
 
   return (
     <section aria-labelledby="settings-privacy">
@@ -57,19 +57,42 @@ export function PrivacySection() {
       </p>
       <div class="party-chips">
         {dictionary.map((item: DictionaryItem, i) => (
-          <span key={`${item.value}-${i}`} class="party-chip">
-            <span class="party-chip__value">{item.value}</span>
-            <button
-              type="button"
-              class="party-chip__remove"
-              aria-label={`${item.value} adını sözlükten çıkar`}
-              onClick={() => void masking.removeParty(item.value)}
-            >
-              <IconCross aria-hidden="true" />
-            </button>
-          </span>
+          <ValueChip
+            key={`${item.value}-${i}`}
+            text={item.value}
+            removeLabel={`${item.value} adını sözlükten çıkar`}
+            onRemove={() => void masking.removeParty(item.value)}
+          />
         ))}
-        <AddParty onAdd={(text, kind) => void masking.addParty(text, kind)} />
+        <AddValue
+          button="+ Ad ekle"
+          placeholder="Ad ya da unvan"
+          fieldLabel="Sözlüğe eklenecek ad"
+          kinds={PARTY_KINDS}
+          onAdd={(text, kind) => void masking.addParty(text, kind as RuleId)}
+        />
+      </div>
+
+      <SectionLabel>Maskelenmeyecek değerler</SectionLabel>
+      <p class="settings-hint">
+        Bu değerler kasadaki hiçbir metinde maskelenmez. Önizlemede işaretli bir değere tıklayıp “Bir daha maskeleme” dediğinizde buraya
+        eklenir.
+      </p>
+      <div class="party-chips" data-testid="exceptions">
+        {exceptions.map((text) => (
+          <ValueChip
+            key={text}
+            text={text}
+            removeLabel={`${text} değerini listeden çıkar`}
+            onRemove={() => void masking.removeException(text)}
+          />
+        ))}
+        <AddValue
+          button="+ Değer ekle"
+          placeholder="Maskelenmeyecek değer"
+          fieldLabel="Maskelenmeyecek değer"
+          onAdd={(text) => void masking.addException(text)}
+        />
       </div>
 
       <Card class="settings-card settings-card--row settings-ask">
@@ -87,11 +110,31 @@ export function PrivacySection() {
   );
 }
 
-/** "+ Ad ekle", which opens into a name field, a kind selector, "Ekle" and a cross. */
-function AddParty({ onAdd }: { onAdd: (text: string, kind: PartyKind) => void }) {
+function ValueChip({ text, removeLabel, onRemove }: { text: string; removeLabel: string; onRemove: () => void }) {
+  return (
+    <span class="party-chip">
+      <span class="party-chip__value">{text}</span>
+      <button type="button" class="party-chip__remove" aria-label={removeLabel} onClick={onRemove}>
+        <IconCross aria-hidden="true" />
+      </button>
+    </span>
+  );
+}
+
+interface AddValueProps {
+  button: string;
+  placeholder: string;
+  fieldLabel: string;
+  /** The kind selector's choices; none shows no selector. */
+  kinds?: readonly { id: string; label: string }[];
+  onAdd: (text: string, kind: string) => void;
+}
+
+/** A dashed button ("+ Ad ekle") that opens into a field, a kind selector, "Ekle" and a cross. */
+function AddValue({ button, placeholder, fieldLabel, kinds, onAdd }: AddValueProps) {
   const [open, setOpen] = useState(false);
   const [text, setText] = useState('');
-  const [kind, setKind] = useState<PartyKind>('kisi');
+  const [kind, setKind] = useState<string>('kisi');
   const field = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
@@ -112,7 +155,7 @@ function AddParty({ onAdd }: { onAdd: (text: string, kind: PartyKind) => void })
   if (!open) {
     return (
       <button type="button" class="party-add" onClick={() => setOpen(true)}>
-        + Ad ekle
+        {button}
       </button>
     );
   }
@@ -121,8 +164,8 @@ function AddParty({ onAdd }: { onAdd: (text: string, kind: PartyKind) => void })
       <input
         ref={field}
         class="field party-form__input"
-        placeholder="Ad ya da unvan"
-        aria-label="Sözlüğe eklenecek ad"
+        placeholder={placeholder}
+        aria-label={fieldLabel}
         value={text}
         onInput={(e) => setText(e.currentTarget.value)}
         onKeyDown={(e) => {
@@ -135,13 +178,15 @@ function AddParty({ onAdd }: { onAdd: (text: string, kind: PartyKind) => void })
           }
         }}
       />
-      <select class="field party-form__kind" aria-label="Tür" value={kind} onChange={(e) => setKind(e.currentTarget.value as PartyKind)}>
-        {PARTY_KINDS.map((k) => (
-          <option key={k.id} value={k.id}>
-            {k.label}
-          </option>
-        ))}
-      </select>
+      {kinds && (
+        <select class="field party-form__kind" aria-label="Tür" value={kind} onChange={(e) => setKind(e.currentTarget.value)}>
+          {kinds.map((k) => (
+            <option key={k.id} value={k.id}>
+              {k.label}
+            </option>
+          ))}
+        </select>
+      )}
       <Button variant="secondary" onClick={add}>
         Ekle
       </Button>
