@@ -279,3 +279,16 @@ test('the preview is corrected in place: a found value is never masked again, a 
   await expect(page.getByTestId('exceptions').locator('.party-chip')).toHaveCount(0);
   await expect.poll(() => call(page, 'masking_exceptions_list')).toEqual([]);
 });
+
+test('the composer marks what will be masked while typing, and nothing with masking off', async ({ page, server }) => {
+  await page.goto(server.url);
+  await createVault(page, null);
+  await composer(page).fill(`Müvekkilim ${NAME}, T.C. ${TCKN}.`);
+  const marks = page.locator('.composer__marks mark');
+  await expect(marks).toHaveText([NAME, TCKN]);
+  await composer(page).pressSequentially(' Ek not');
+  await expect(marks).toHaveText([NAME, TCKN]);
+  await page.getByRole('switch', { name: 'Maskeleme açık' }).click();
+  await page.getByRole('dialog', { name: 'Maskeleme kapatılsın mı?' }).getByRole('button', { name: 'Maskelemeyi kapat' }).click();
+  await expect(marks).toHaveCount(0);
+});
