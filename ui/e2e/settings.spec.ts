@@ -77,6 +77,7 @@ test('privacy section: every switch and the dictionary reach the vault', async (
 
   // In the add field Escape only folds the field; then it closes the panel.
   await panel.getByRole('button', { name: '+ Ad ekle' }).click();
+  await expect(panel.getByRole('textbox', { name: 'Sözlüğe eklenecek ad' })).toBeFocused();
   await page.keyboard.press('Escape');
   await expect(panel.getByRole('textbox', { name: 'Sözlüğe eklenecek ad' })).toHaveCount(0);
   await expect(panel).toBeVisible();

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { Button, IconCross } from '../../controls';
 import type { PartyKind } from '../maskingSettings';
 import { KindOptions } from './KindOptions';
@@ -10,7 +10,9 @@ export function AddParty({ onAdd }: { onAdd: (text: string, kind: PartyKind) => 
   const [kind, setKind] = useState<PartyKind>('kisi');
   const field = useRef<HTMLInputElement>(null);
 
-  useEffect(() => {
+  // The field takes the focus before the first paint, so a key pressed at once (Escape
+  // folding the field) reaches the field and not the panel around it.
+  useLayoutEffect(() => {
     if (open) field.current?.focus();
   }, [open]);
 
