@@ -63,6 +63,13 @@ const Json* Declaration::command(std::string_view name) const {
   return found == all.end() ? nullptr : &*found;
 }
 
+const Json* Declaration::event(std::string_view name) const {
+  auto events = document_.find("events");
+  if (events == document_.end() || !events->is_object()) return nullptr;
+  auto found = events->find(name);
+  return found == events->end() ? nullptr : &*found;
+}
+
 const Json* Declaration::named(const std::string& name) const {
   const Json& types = document_.at("types");
   auto found = types.find(name);

@@ -29,6 +29,8 @@ class Declaration {
   // {name: {"mode", "args", "result", ...}}, in the file's order.
   const Json& commands() const { return document_.at("commands"); }
   const Json* command(std::string_view name) const;
+  // The payload type of an event the window shell sends the page, or null when undeclared.
+  const Json* event(std::string_view name) const;
 
   // Why `value` is not of `type` (with the path to the first mismatch), or none.
   std::optional<std::string> mismatch(const Json& type, const Json& value, const std::string& path = "") const;

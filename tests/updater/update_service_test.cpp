@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 
+#include "contract/declaration.h"
 #include "updater/updater_fixture.h"
 
 namespace orvane {
@@ -70,6 +71,7 @@ class UpdateServiceTest : public UpdaterTest {
   std::unique_ptr<UpdateService> service() {
     return std::make_unique<UpdateService>(make_updater(settings(endpoint())), loop_.poster(),
                                            [this](std::string_view name, const Json& payload) {
+                                             expect_declared(name, payload);
                                              events_.push_back({std::string(name), payload});
                                            });
   }
@@ -81,8 +83,20 @@ class UpdateServiceTest : public UpdaterTest {
     return *answer;
   }
 
+  // The page's listeners are typed from the declaration: an event it does not declare, or a
+  // payload of another shape, would reach a listener that cannot read it.
+  void expect_declared(std::string_view name, const Json& payload) {
+    const Json* declared = declaration_.event(name);
+    if (declared == nullptr) {
+      ADD_FAILURE() << name << " is not declared in " << contract::kDeclarationFile;
+    } else if (auto why = declaration_.mismatch(*declared, payload)) {
+      ADD_FAILURE() << name << ": " << *why;
+    }
+  }
+
   TestLoop loop_;
   std::vector<PageEvent> events_;
+  contract::Declaration declaration_ = contract::Declaration::load();
 };
 
 TEST_F(UpdateServiceTest, InstallsOnlyAFoundUpdateAndOnlyOnceAtATime) {

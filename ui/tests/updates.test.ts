@@ -1,18 +1,19 @@
 import { describe, expect, it, vi } from 'vitest';
+import type { OnShellEvent, ShellEventName, ShellEvents } from '../src/bridge';
 import { bannerText, CHECK_INTERVAL_MS, UpdateController, type UpdateState } from '../src/updates/controller';
 import { FakeCore, flush } from './fakeBridge';
 
-/** The shell's event channel, driven by the test. */
-class ShellEvents {
-  private handlers = new Map<string, Set<(payload: unknown) => void>>();
-  readonly on = (name: string, handler: (payload: unknown) => void) => {
+/** The shell's event channel, driven by the test with the payloads the shell declares. */
+class ShellChannel {
+  private handlers = new Map<string, Set<(payload: never) => void>>();
+  readonly on: OnShellEvent = (name, handler) => {
     const set = this.handlers.get(name) ?? new Set();
     set.add(handler);
     this.handlers.set(name, set);
     return () => set.delete(handler);
   };
-  emit(name: string, payload: unknown): void {
-    for (const h of this.handlers.get(name) ?? []) h(payload);
+  emit<E extends ShellEventName>(name: E, payload: ShellEvents[E]): void {
+    for (const h of this.handlers.get(name) ?? []) (h as (p: ShellEvents[E]) => void)(payload);
   }
   count(): number {
     return [...this.handlers.values()].reduce((n, s) => n + s.size, 0);
@@ -22,7 +23,7 @@ class ShellEvents {
 const found = { version: '1.4.0', currentVersion: '1.3.2', date: '2026-12-01T00:00:00Z', body: 'Düzeltmeler' };
 
 function controller(core: FakeCore, available = true) {
-  const events = new ShellEvents();
+  const events = new ShellChannel();
   const updates = new UpdateController({ invoke: core.invoke, onEvent: events.on, available });
   return { updates, events };
 }
@@ -94,7 +95,7 @@ describe('install', () => {
     expect(events.count()).toBe(0);
   });
 
-  it.each([[{ contentLength: null }], [{}], [{ contentLength: 0 }]])('with no announced size (%j) no percentage shows', async (started) => {
+  it.each([[{ contentLength: null }], [{ contentLength: 0 }]])('with no announced size (%j) no percentage shows', async (started) => {
     const { core, updates, events } = await withUpdate();
     const run = updates.install();
     events.emit('updater:started', started);

@@ -1,4 +1,6 @@
-export { invoke, typedInvoke, setTransport, currentTransport, inWindowShell, onShellEvent } from './invoke';
+export { invoke, typedInvoke, setTransport, currentTransport, inWindowShell } from './invoke';
+export { onShellEvent } from './events';
+export type { OnShellEvent, ShellEventName, ShellEventHandler } from './events';
 export type { Invoke, CommandName, ArgsOf, ArgsParameter, ResultOf } from './invoke';
 export type * from './contract.generated';
 export { CommandError, errorText, failureText } from './errors';

@@ -40,27 +40,3 @@ export const invoke: Invoke = typedInvoke(async (command, args) => {
   if (!transport) throw new CommandError('Komut köprüsü yok.');
   return transport.call(command, args);
 });
-
-type EventHandler = (payload: unknown) => void;
-const eventHandlers = new Map<string, Set<EventHandler>>();
-
-// The shell delivers its events by calling this function on the page's window.
-if (typeof window !== 'undefined') {
-  window.__orvaneEvent = (eventName, payload) => {
-    for (const handler of [...(eventHandlers.get(eventName) ?? [])]) handler(payload);
-  };
-}
-
-/**
- * Subscribes to an event the window shell sends (`updater:progress`, ...); answers the
- * function that unsubscribes. Outside the window no event ever arrives.
- */
-export function onShellEvent(name: string, handler: EventHandler): () => void {
-  let set = eventHandlers.get(name);
-  if (!set) {
-    set = new Set();
-    eventHandlers.set(name, set);
-  }
-  set.add(handler);
-  return () => set.delete(handler);
-}

@@ -1,7 +1,7 @@
 // The update controller: asks the window shell's updater for a newer version at start and
 // every six hours, and downloads, installs and restarts on request with a progress read-out.
 // Outside the window (a browser through `orvane serve`) no updater exists and nothing is found.
-import { errorText, type Invoke } from '../bridge';
+import { errorText, type Invoke, type OnShellEvent } from '../bridge';
 import { Store } from '../app/store';
 
 export const CHECK_INTERVAL_MS = 21_600_000;
@@ -19,20 +19,18 @@ export interface UpdateState {
   error: string | null;
 }
 
-export type ShellEvents = (name: string, handler: (payload: unknown) => void) => () => void;
-
 export interface UpdateServices {
   invoke: Invoke;
   /** Subscribes to an event of the window shell. */
-  onEvent: ShellEvents;
+  onEvent: OnShellEvent;
   /** Whether the shell's updater exists (only inside the window). */
   available: boolean;
   setInterval?: (callback: () => void, ms: number) => unknown;
   clearInterval?: (handle: unknown) => void;
 }
 
-function lengthOf(payload: unknown, key: string): number {
-  const value = (payload as Record<string, unknown> | null)?.[key];
+/** A byte count from the shell; an unknown or nonsensical one counts as none. */
+function byteCount(value: number | null): number {
   return typeof value === 'number' && Number.isFinite(value) && value > 0 ? value : 0;
 }
 
@@ -80,11 +78,11 @@ export class UpdateController extends Store<UpdateState> {
     let total = 0;
     let received = 0;
     const unsubscribe = [
-      this.services.onEvent('updater:started', (payload) => {
-        total = lengthOf(payload, 'contentLength');
+      this.services.onEvent('updater:started', ({ contentLength }) => {
+        total = byteCount(contentLength);
       }),
-      this.services.onEvent('updater:progress', (payload) => {
-        received += lengthOf(payload, 'chunkLength');
+      this.services.onEvent('updater:progress', ({ chunkLength }) => {
+        received += byteCount(chunkLength);
         this.patch({ progress: total > 0 ? Math.min(received / total, 1) : null });
       }),
     ];
