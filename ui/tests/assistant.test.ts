@@ -71,7 +71,7 @@ describe('maskedText', () => {
 function setup() {
   const core = new FakeCore()
     .on('conversation_list', () => [])
-    .on('message_list', () => [{ id: 'm1', role: 'user', content: 'x', sentContent: 'x' }])
+    .on('message_list', () => [{ id: 'm1', role: 'user', content: 'x', sentContent: 'x', createdAt: '2026-12-15T10:00:00+00:00' }])
     .on('mapping_table', () => []);
   const chat = new ChatController(core.invoke);
   const assistant = new AssistantController(core.invoke, chat);

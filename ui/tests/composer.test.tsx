@@ -2,7 +2,7 @@ import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-li
 import { afterEach, describe, expect, it } from 'vitest';
 import { App } from '../src/app/App';
 import type { MaskEntry, Message } from '../src/chat/model';
-import { FakeCore } from './fakeBridge';
+import { FakeCore, vaultStatus } from './fakeBridge';
 
 afterEach(cleanup);
 
@@ -11,7 +11,7 @@ const tckn: MaskEntry = { token: '[TCKN_1]', real: '10000000146', kind: 'tckn', 
 
 function core(settings: { enabled?: boolean; askBeforeSend?: boolean } = {}, messages: Message[] = [], entries: MaskEntry[] = []) {
   return new FakeCore()
-    .on('vault_status', () => ({ exists: true, unlocked: true, mode: 'keychain' }))
+    .on('vault_status', () => vaultStatus({ unlocked: true, mode: 'keychain' }))
     .on('conversation_list', () => [{ id: 'c1', title: 'Dava', locality: 'local', updatedAt: '2026-12-15T10:00:00+00:00' }])
     .on('message_list', () => messages)
     .on('mapping_table', () => entries)
@@ -116,7 +116,7 @@ describe('lifecycle across a lock', () => {
   it('an open preview and its box survive a lock and open again after the unlock', async () => {
     let open = true;
     const c = core()
-      .on('vault_status', () => ({ exists: true, unlocked: open, mode: 'keychain' }))
+      .on('vault_status', () => vaultStatus({ unlocked: open, mode: 'keychain' }))
       .on('vault_lock', () => {
         open = false;
         return null;

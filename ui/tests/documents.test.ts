@@ -5,16 +5,17 @@ import { Drafts } from '../src/composer/drafts';
 import { SendFlow } from '../src/composer/sendFlow';
 import { base64Of, CHUNK_BYTES, DocumentController } from '../src/documents/controller';
 import { MaskingSettingsController } from '../src/settings/maskingSettings';
+import type { DocumentJobView } from '../src/bridge';
 import { FakeCore, flush } from './fakeBridge';
 
 const ali: MaskEntry = { token: '[KİŞİ_1]', real: 'Ali Veli', kind: 'kisi', kindLabel: 'Kişi' };
 const TEXT = 'Davacı Ali Veli\nikinci paragraf';
 
 /** Statuses the core answers one after the other for the job (the last one repeats). */
-function statuses(...list: Record<string, unknown>[]) {
+function statuses(...list: Partial<DocumentJobView>[]) {
   let next = 0;
   return () => {
-    const base = { name: 'karar.pdf', pages: 3, donePages: 0, text: null, error: null };
+    const base: DocumentJobView = { state: 'running', name: 'karar.pdf', kind: 'pdf', pages: 3, donePages: 0, ocrPages: 0, text: null, error: null };
     return { ...base, ...list[Math.min(next++, list.length - 1)] };
   };
 }

@@ -1,4 +1,5 @@
-import { CommandError, typedInvoke, type Invoke, type VaultStatus } from '../src/bridge';
+import { CommandError, typedInvoke, type ArgsOf, type CommandName, type Invoke, type ResultOf, type VaultStatus } from '../src/bridge';
+import { argsMismatch, resultMismatch } from './contractCheck';
 
 /** A locked password-mode vault's status as the core answers it, with `changes` laid over. */
 export function vaultStatus(changes: Partial<VaultStatus> = {}): VaultStatus {
@@ -13,29 +14,50 @@ export function vaultStatus(changes: Partial<VaultStatus> = {}): VaultStatus {
   };
 }
 
-export type Handler = (args: Record<string, unknown>) => unknown;
+/** A command's answer: its declared result (a thrown text becomes a failed command). */
+export type Handler<C extends CommandName> = (args: ArgsOf<C>) => ResultOf<C> | Promise<ResultOf<C>>;
 
 /** A pending answer the test completes by hand, to control the order of completions. */
-export interface Deferred {
-  resolve(value: unknown): void;
+export interface Deferred<T = unknown> {
+  resolve(value: T): void;
   reject(text: string): void;
 }
 
+const violations: string[] = [];
+
 /**
- * A scriptable stand-in for the core: each command answers from its handler (a thrown text
- * becomes a failed command), or stays pending when the handler is `'defer'`.
+ * What the fakes of the finished test sent or answered outside the declaration; the tests'
+ * setup fails the test on any (the page may swallow the failed call that carries it).
+ */
+export function takeContractViolations(): string[] {
+  return violations.splice(0);
+}
+
+/** Answers `value`, or fails the call and the test when the core could never have answered it. */
+function checkedResult(command: string, value: unknown): unknown {
+  const why = resultMismatch(command, value);
+  if (why === null) return value;
+  violations.push(`${command} answered ${why}`);
+  throw new Error(`the fake core answered ${command} outside its declared result: ${why}`);
+}
+
+/**
+ * A scriptable stand-in for the core, for delayed answers, orderings and failures: each
+ * command answers from its handler (a thrown text becomes a failed command), or stays
+ * pending when the handler is `'defer'`. Arguments and answers are checked against the
+ * commands' declaration.
  */
 export class FakeCore {
   readonly calls: { command: string; args: Record<string, unknown> }[] = [];
   readonly pending: Map<string, Deferred[]> = new Map();
-  private handlers = new Map<string, Handler | 'defer'>();
+  private handlers = new Map<string, ((args: never) => unknown) | 'defer'>();
 
-  on(command: string, handler: Handler | 'defer'): this {
+  on<C extends CommandName>(command: C, handler: Handler<C> | 'defer'): this {
     this.handlers.set(command, handler);
     return this;
   }
 
-  fail(command: string, text: string): this {
+  fail(command: CommandName, text: string): this {
     return this.on(command, () => {
       throw text;
     });
@@ -46,7 +68,7 @@ export class FakeCore {
   }
 
   /** Takes the oldest pending call of a command. */
-  take(command: string): Deferred {
+  take<C extends CommandName>(command: C): Deferred<ResultOf<C>> {
     const list = this.pending.get(command);
     const next = list?.shift();
     if (!next) throw new Error(`no pending ${command}`);
@@ -57,20 +79,33 @@ export class FakeCore {
   readonly call = async <T,>(command: string, args?: Record<string, unknown>): Promise<T> => {
     const a = args ?? {};
     this.calls.push({ command, args: a });
+    const wrongArgs = argsMismatch(command, a);
+    if (wrongArgs !== null) violations.push(`${command} was sent ${wrongArgs}`);
     const handler = this.handlers.get(command);
     if (handler === undefined) throw new CommandError(`unexpected command ${command}`);
     if (handler === 'defer') {
       return new Promise<T>((resolve, reject) => {
         const list = this.pending.get(command) ?? [];
-        list.push({ resolve: (v) => resolve(v as T), reject: (t) => reject(new CommandError(t)) });
+        list.push({
+          resolve: (v) => {
+            try {
+              resolve(checkedResult(command, v) as T);
+            } catch (wrong) {
+              reject(wrong);
+            }
+          },
+          reject: (t) => reject(new CommandError(t)),
+        });
         this.pending.set(command, list);
       });
     }
+    let value: unknown;
     try {
-      return (await handler(a)) as T;
+      value = await (handler as (args: unknown) => unknown)(a);
     } catch (failure) {
       throw new CommandError(typeof failure === 'string' ? failure : String(failure));
     }
+    return checkedResult(command, value) as T;
   };
 
   readonly invoke: Invoke = typedInvoke(this.call);

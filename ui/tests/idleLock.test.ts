@@ -3,7 +3,7 @@ import { ACTIVITY_EVENTS, IdleLock } from '../src/idle/idleLock';
 import type { Stage } from '../src/vault/controller';
 import { VaultPrefsController } from '../src/settings/vaultPrefs';
 import { connectServices, createServices } from '../src/app/services';
-import { FakeCore } from './fakeBridge';
+import { FakeCore, vaultStatus } from './fakeBridge';
 
 const MIN = 60_000;
 
@@ -149,7 +149,7 @@ describe('idle lock wired to the vault stage and the stored time', () => {
   function setup(minutes: number) {
     let unlocked = true;
     const core = new FakeCore()
-      .on('vault_status', () => ({ exists: true, unlocked, mode: 'password' }))
+      .on('vault_status', () => vaultStatus({ unlocked }))
       .on('vault_lock', () => {
         unlocked = false;
         return null;

@@ -11,7 +11,7 @@ const locked = (mode: VaultStatus['mode']): VaultStatus => vaultStatus({ mode })
 
 describe('setup screen', () => {
   it('shows the path and checks the optional password', async () => {
-    const core = new FakeCore().on('vault_status', () => ({ exists: false, unlocked: false, path: '/home/a/vault.db' }));
+    const core = new FakeCore().on('vault_status', () => vaultStatus({ exists: false, mode: null, path: '/home/a/vault.db' }));
     render(<App invoke={core.invoke} />);
     await screen.findByText('Kasanızı oluşturun');
     expect(screen.getByText('/home/a/vault.db')).toBeTruthy();
@@ -41,7 +41,7 @@ describe('setup screen', () => {
 
   it('shows "Uygulama veri klasörü" without a path, and the create error verbatim', async () => {
     const core = new FakeCore()
-      .on('vault_status', () => ({ exists: false, unlocked: false }))
+      .on('vault_status', () => vaultStatus({ exists: false, mode: null, path: '' }))
       .fail('vault_create', 'Anahtar zincirine yazılamadı.');
     render(<App invoke={core.invoke} />);
     await screen.findByText('Uygulama veri klasörü');
@@ -120,7 +120,7 @@ describe('workspace', () => {
 
   function openVault(list: Conversation[]) {
     return new FakeCore()
-      .on('vault_status', () => ({ exists: true, unlocked: true, mode: 'keychain' }))
+      .on('vault_status', () => vaultStatus({ unlocked: true, mode: 'keychain' }))
       .on('conversation_list', () => list)
       .on('message_list', () => [])
       .on('mapping_table', () => [])
@@ -200,7 +200,7 @@ describe('workspace', () => {
   it('the account menu locks the vault, leading to the keychain prompt', async () => {
     let open = true;
     const core = openVault([])
-      .on('vault_status', () => ({ exists: true, unlocked: open, mode: 'keychain' }))
+      .on('vault_status', () => vaultStatus({ unlocked: open, mode: 'keychain' }))
       .on('vault_lock', () => {
         open = false;
         return null;

@@ -4,6 +4,7 @@ import type { MaskEntry, Message } from '../src/chat/model';
 import { Drafts, draftKey } from '../src/composer/drafts';
 import { deriveTitle, SendFlow } from '../src/composer/sendFlow';
 import { MaskingSettingsController, type MaskingSettings } from '../src/settings/maskingSettings';
+import type { CommandName } from '../src/bridge';
 import { FakeCore, flush } from './fakeBridge';
 
 const ali: MaskEntry = { token: '[KİŞİ_1]', real: 'Ali Veli', kind: 'kisi', kindLabel: 'Kişi' };
@@ -39,7 +40,7 @@ interface Setup {
 }
 
 async function setup(settings: Partial<MaskingSettings>, opts: { list?: { id: string; title: string }[]; stored?: Message[]; entries?: MaskEntry[] } = {}): Promise<Setup> {
-  const list = (opts.list ?? []).map((c) => ({ ...c, locality: 'local', updatedAt: '2026-12-15T10:00:00+00:00' }));
+  const list = (opts.list ?? []).map((c) => ({ ...c, locality: 'local' as const, updatedAt: '2026-12-15T10:00:00+00:00' }));
   const core = new FakeCore()
     .on('masking_settings_get', () => ({ enabled: true, rules: {}, askBeforeSend: true, ...settings }))
     .on('dictionary_list', () => [])
@@ -179,7 +180,7 @@ describe('send', () => {
     expect(core.calls.find((c) => c.command === 'masking_commit')!.args).toEqual({ request: { conversationId: 'c1', text: 'x' } });
   });
 
-  it.each([
+  it.each<[CommandName, string, string | null]>([
     // A failed create leaves nothing open; a failed commit leaves the new conversation in the
     // vault, empty and not opened; a failed reload comes after it was opened.
     ['conversation_create', 'Veritabanı hatası: disk dolu', null],

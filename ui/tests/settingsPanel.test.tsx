@@ -1,14 +1,14 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, describe, expect, it } from 'vitest';
 import { App } from '../src/app/App';
-import { FakeCore } from './fakeBridge';
+import { FakeCore, vaultStatus } from './fakeBridge';
 
 afterEach(cleanup);
 
 function vaultCore(mode: 'keychain' | 'password' = 'keychain') {
   let current = mode;
   const core = new FakeCore()
-    .on('vault_status', () => ({ exists: true, unlocked: true, mode: current, path: '/home/a/.local/share/com.orvane.masaustu/vault.db' }))
+    .on('vault_status', () => vaultStatus({ unlocked: true, mode: current, path: '/home/a/.local/share/com.orvane.masaustu/vault.db' }))
     .on('conversation_list', () => [])
     .on('masking_settings_get', () => ({ enabled: true, rules: { tckn: true, vkn: true, tel: true, esas: true, kisi: true, kurum: false }, askBeforeSend: true }))
     .on('dictionary_list', () => [{ value: 'Ayşe Kaya', kind: 'kisi' }])

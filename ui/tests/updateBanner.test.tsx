@@ -4,12 +4,14 @@ import { App } from '../src/app/App';
 import { setTransport } from '../src/bridge';
 import { UpdateBanner } from '../src/updates/UpdateBanner';
 import { UpdateController } from '../src/updates/controller';
-import { FakeCore } from './fakeBridge';
+import { FakeCore, vaultStatus } from './fakeBridge';
+
+const found = { version: '1.5.0', currentVersion: '1.4.0', date: null, body: null };
 
 afterEach(cleanup);
 
 it('shows nothing until an update is found, then offers it; the button is disabled while installing', async () => {
-  const core = new FakeCore().on('updater:check', () => ({ version: '1.5.0' })).on('updater:download_and_install', 'defer');
+  const core = new FakeCore().on('updater:check', () => found).on('updater:download_and_install', 'defer');
   const updates = new UpdateController({ invoke: core.invoke, onEvent: () => () => undefined, available: true });
   const { container } = render(<UpdateBanner updates={updates} />);
   expect(container.textContent).toBe('');
@@ -26,7 +28,7 @@ it('shows nothing until an update is found, then offers it; the button is disabl
 it('in the window the banner shows in the workspace only, never on the unlock screen', async () => {
   let open = true;
   const core = new FakeCore()
-    .on('vault_status', () => ({ exists: true, unlocked: open, mode: 'password' }))
+    .on('vault_status', () => vaultStatus({ unlocked: open }))
     .on('vault_lock', () => {
       open = false;
       return null;
@@ -35,7 +37,7 @@ it('in the window the banner shows in the workspace only, never on the unlock sc
     .on('masking_settings_get', () => ({ enabled: true, rules: {}, askBeforeSend: true }))
     .on('dictionary_list', () => [])
     .on('vault_prefs_get', () => ({ autoLockMinutes: 0 }))
-    .on('updater:check', () => ({ version: '1.5.0' }));
+    .on('updater:check', () => found);
   // The shell's updater exists only inside the window.
   setTransport({ kind: 'window', call: (command, args) => core.call(command, args) });
   try {

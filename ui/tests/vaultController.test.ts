@@ -79,7 +79,7 @@ describe('guarded actions', () => {
       .on('vault_status', () => status({ exists, unlocked: exists, mode: exists ? 'keychain' : null }))
       .on('vault_create', () => {
         exists = true;
-        return { recoveryPhrase: words, mode: 'keychain' };
+        return { recoveryPhrase: words };
       });
     const vault = new VaultController(core.invoke);
     await vault.refresh();
@@ -107,7 +107,7 @@ describe('guarded actions', () => {
     const running = vault.unlockWithPassword('doğru');
     expect(vault.get()).toMatchObject({ busy: true, error: null });
     // The command answers no value; success alone leads on.
-    core.take('vault_unlock_with_password').resolve(undefined);
+    core.take('vault_unlock_with_password').resolve(null);
     expect(await running).toBe(true);
     expect(vault.get()).toMatchObject({ busy: false, stage: 'ready' });
   });

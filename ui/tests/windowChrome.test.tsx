@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, describe, expect, it } from 'vitest';
 import { App } from '../src/app/App';
-import { FakeCore } from './fakeBridge';
+import { FakeCore, vaultStatus } from './fakeBridge';
 
 afterEach(cleanup);
 
@@ -9,7 +9,7 @@ afterEach(cleanup);
 describe('window chrome', () => {
   it('the workspace and Settings draw no window buttons; Settings closes with its own button and with Escape, never the program', async () => {
     const core = new FakeCore()
-      .on('vault_status', () => ({ exists: true, unlocked: true, mode: 'keychain', path: '/tmp/vault.db' }))
+      .on('vault_status', () => vaultStatus({ unlocked: true, mode: 'keychain', path: '/tmp/vault.db' }))
       .on('conversation_list', () => [])
       .on('masking_settings_get', () => ({ enabled: true, rules: { kisi: true }, askBeforeSend: true }))
       .on('dictionary_list', () => [])
