@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ACTIVITY_EVENTS, IdleLock } from '../src/idle/idleLock';
-import type { Stage } from '../src/vault/controller';
 import { VaultPrefsController } from '../src/settings/vaultPrefs';
-import { connectServices, createServices } from '../src/app/services';
-import { FakeCore, vaultStatus } from './fakeBridge';
+import { FakeCore } from './fakeBridge';
 
+// The idle lock wired to the vault (locking after the stored time, again after the next unlock,
+// never with "Kapalı") is walked against the real core in e2e/idle.spec.ts.
 const MIN = 60_000;
 
 beforeEach(() => {
@@ -144,60 +144,3 @@ describe('VaultPrefsController', () => {
     expect(prefs.get()).toMatchObject({ busy: false, ...expected });
   });
 });
-
-describe('idle lock wired to the vault stage and the stored time', () => {
-  function setup(minutes: number) {
-    let unlocked = true;
-    const core = new FakeCore()
-      .on('vault_status', () => vaultStatus({ unlocked }))
-      .on('vault_lock', () => {
-        unlocked = false;
-        return null;
-      })
-      .on('vault_unlock_with_password', () => {
-        unlocked = true;
-        return null;
-      })
-      .on('vault_prefs_get', () => ({ autoLockMinutes: minutes }))
-      .on('vault_set_auto_lock', () => null)
-      .on('masking_settings_get', () => ({ enabled: true, rules: {}, askBeforeSend: true }))
-      .on('dictionary_list', () => []);
-    const target = new EventTarget();
-    const ext = createServices(core.invoke, { target, updates: { onEvent: () => () => undefined, available: false } });
-    const vault = ext.vault;
-    const disconnect = connectServices(ext);
-    return { core, vault, ext, target, disconnect, stage: (): Stage => vault.get().stage };
-  }
-
-  it('locks after the loaded time, and runs again after the next unlock', async () => {
-    const { core, vault, stage, disconnect } = setup(5);
-    await vault.refresh();
-    await vi.advanceTimersByTimeAsync(0);
-    expect(stage()).toBe('ready');
-    await vi.advanceTimersByTimeAsync(5 * MIN);
-    expect(core.names()).toContain('vault_lock');
-    expect(stage()).toBe('unlock');
-    await vault.unlockWithPassword('parola123');
-    await vi.advanceTimersByTimeAsync(5 * MIN - 1);
-    expect(core.names().filter((n) => n === 'vault_lock')).toHaveLength(1);
-    await vi.advanceTimersByTimeAsync(1);
-    expect(core.names().filter((n) => n === 'vault_lock')).toHaveLength(2);
-    disconnect();
-  });
-
-  it('choosing "Kapalı" stops the idle lock; choosing a time starts it at once', async () => {
-    const { core, vault, ext, disconnect } = setup(5);
-    await vault.refresh();
-    await vi.advanceTimersByTimeAsync(0);
-    expect(ext.idleLock.running).toBe(true);
-    await ext.prefs.setAutoLock(0);
-    expect(ext.idleLock.running).toBe(false);
-    await vi.advanceTimersByTimeAsync(60 * MIN);
-    expect(core.names()).not.toContain('vault_lock');
-    await ext.prefs.setAutoLock(15);
-    await vi.advanceTimersByTimeAsync(15 * MIN);
-    expect(core.names()).toContain('vault_lock');
-    disconnect();
-  });
-});
-

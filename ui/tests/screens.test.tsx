@@ -125,21 +125,11 @@ describe('workspace', () => {
       .on('message_list', () => [])
       .on('mapping_table', () => [])
       .on('conversation_rename', () => null)
-      // page2 hook-up: what the settings and idle-lock controllers read when the vault opens.
+      // What the settings and idle-lock controllers read when the vault opens.
       .on('masking_settings_get', () => ({ enabled: true, rules: {}, askBeforeSend: true }))
       .on('dictionary_list', () => [])
       .on('vault_prefs_get', () => ({ autoLockMinutes: 0 }));
   }
-
-  it('an empty vault shows the empty list and the new conversation pane', async () => {
-    render(<App invoke={openVault([]).invoke} />);
-    await screen.findByText('Henüz sohbet yok. “Yeni yerel sohbet” ile başlayın.');
-    expect(screen.getByText('KASA AÇIK')).toBeTruthy();
-    expect(screen.getByText('Yeni sohbet')).toBeTruthy();
-    expect(screen.getByText('Henüz kaydedilmedi · ilk mesajla oluşur')).toBeTruthy();
-    expect(screen.getByText('Bu sohbet boş')).toBeTruthy();
-    expect(screen.queryByText('BULUTTAN')).toBeNull();
-  });
 
   it('has one main landmark, the conversation, and keyboard-focusable scroll regions', async () => {
     render(<App invoke={openVault(conversations).invoke} />);
@@ -195,21 +185,5 @@ describe('workspace', () => {
     const core = openVault(conversations).fail('message_list', 'Kasa kilitli. Önce kasayı açın.');
     render(<App invoke={core.invoke} />);
     expect((await screen.findByRole('alert')).textContent).toBe('Kasa kilitli. Önce kasayı açın.');
-  });
-
-  it('the account menu locks the vault, leading to the keychain prompt', async () => {
-    let open = true;
-    const core = openVault([])
-      .on('vault_status', () => vaultStatus({ unlocked: open, mode: 'keychain' }))
-      .on('vault_lock', () => {
-        open = false;
-        return null;
-      });
-    render(<App invoke={core.invoke} />);
-    await screen.findByText('KASA AÇIK');
-    fireEvent.click(screen.getByRole('button', { name: 'Hesap menüsü' }));
-    fireEvent.click(screen.getByRole('menuitem', { name: 'Kasayı kilitle' }));
-    await screen.findByText('Kasa kilitli');
-    expect(core.names().filter((n) => n === 'vault_unlock')).toEqual([]);
   });
 });

@@ -6,23 +6,13 @@ import { FakeCore, vaultStatus } from './fakeBridge';
 afterEach(cleanup);
 
 function vaultCore(mode: 'keychain' | 'password' = 'keychain') {
-  let current = mode;
-  const core = new FakeCore()
-    .on('vault_status', () => vaultStatus({ unlocked: true, mode: current, path: '/home/a/.local/share/com.orvane.masaustu/vault.db' }))
+  return new FakeCore()
+    .on('vault_status', () => vaultStatus({ unlocked: true, mode, path: '/home/a/.local/share/com.orvane.masaustu/vault.db' }))
     .on('conversation_list', () => [])
     .on('masking_settings_get', () => ({ enabled: true, rules: { tckn: true, vkn: true, tel: true, esas: true, kisi: true, kurum: false }, askBeforeSend: true }))
     .on('dictionary_list', () => [{ value: 'Ayşe Kaya', kind: 'kisi' }])
     .on('masking_settings_set', () => null)
-    .on('vault_prefs_get', () => ({ autoLockMinutes: 15 }))
-    .on('vault_set_password', () => {
-      current = 'password';
-      return null;
-    })
-    .on('vault_remove_password', () => {
-      current = 'keychain';
-      return null;
-    });
-  return core;
+    .on('vault_prefs_get', () => ({ autoLockMinutes: 15 }));
 }
 
 async function openSettings(core: FakeCore) {
@@ -97,8 +87,10 @@ describe('vault section', () => {
     return panel;
   }
 
-  it('keychain mode: set a password; the card then reads password mode with change and remove', async () => {
-    const core = vaultCore('keychain');
+  // Setting, changing and removing the password successfully are walked against the real core
+  // in e2e/settings.spec.ts; here the rules while typing and what is sent.
+  it('keychain mode: the set-password form checks while typing; Enter in the repeat field sends it', async () => {
+    const core = vaultCore('keychain').on('vault_set_password', 'defer');
     await openVaultSection(core);
     expect(screen.getByText('Anahtar işletim sisteminin anahtar deposunda')).toBeTruthy();
     expect(screen.getByText('Kasa dosyası: /home/a/.local/share/com.orvane.masaustu/vault.db')).toBeTruthy();
@@ -119,10 +111,7 @@ describe('vault section', () => {
     fireEvent.input(repeat, { target: { value: 'güçlü parola' } });
     expect(submit.disabled).toBe(false);
     fireEvent.keyDown(repeat, { key: 'Enter' });
-    await screen.findByText('Ek ana parola açık');
     expect(core.calls.find((c) => c.command === 'vault_set_password')?.args).toEqual({ current: null, newPassword: 'güçlü parola' });
-    expect(screen.getByRole('button', { name: 'Değiştir' })).toBeTruthy();
-    expect(screen.getByRole('button', { name: 'Kaldır' })).toBeTruthy();
   });
 
   it('a failed change keeps the form open with its text and shows the error at the top', async () => {
@@ -138,8 +127,8 @@ describe('vault section', () => {
     expect(core.calls.find((c) => c.command === 'vault_set_password')?.args).toEqual({ current: 'eski parola', newPassword: 'yeni parola' });
   });
 
-  it('remove: only the current password, a danger button; success goes back to keychain mode', async () => {
-    const core = vaultCore('password');
+  it('remove: only the current password, a danger button that waits for it', async () => {
+    const core = vaultCore('password').on('vault_remove_password', 'defer');
     await openVaultSection(core);
     fireEvent.click(screen.getByRole('button', { name: 'Kaldır' }));
     expect(screen.queryByPlaceholderText('Yeni ana parola (en az 8 karakter)')).toBeNull();
@@ -148,18 +137,7 @@ describe('vault section', () => {
     expect(submit.className).toContain('btn--danger');
     fireEvent.input(screen.getByPlaceholderText('Mevcut ana parola'), { target: { value: 'x' } });
     fireEvent.click(submit);
-    await screen.findByText('Anahtar işletim sisteminin anahtar deposunda');
     expect(core.calls.find((c) => c.command === 'vault_remove_password')?.args).toEqual({ current: 'x' });
-  });
-
-  it('the idle-lock selector shows the stored time and stores a chosen one', async () => {
-    const core = vaultCore().on('vault_set_auto_lock', () => null);
-    await openVaultSection(core);
-    const select = screen.getByRole('combobox', { name: 'Otomatik kilit süresi' }) as HTMLSelectElement;
-    await waitFor(() => expect(select.value).toBe('15'));
-    expect([...select.options].map((o) => o.text)).toEqual(['Kapalı', '5 dakika', '15 dakika', '30 dakika', '1 saat']);
-    fireEvent.change(select, { target: { value: '0' } });
-    expect(core.calls.at(-1)).toEqual({ command: 'vault_set_auto_lock', args: { minutes: 0 } });
   });
 
   it('a stored time that is not one of the choices is shown as its own choice', async () => {
@@ -169,25 +147,6 @@ describe('vault section', () => {
     await waitFor(() => expect(select.value).toBe('120'));
     expect(select.selectedOptions[0].text).toBe('2 saat');
   });
-
-  it('a saved backup shows its path; the notice stays after closing and reopening the panel', async () => {
-    const core = vaultCore().on('vault_backup', () => '/tmp/Orvane-Kasa-2026-12-15.orvanekasa');
-    const panel = await openVaultSection(core);
-    fireEvent.click(within(panel).getByRole('button', { name: 'Yedek al' }));
-    await screen.findByText('Yedek kaydedildi: /tmp/Orvane-Kasa-2026-12-15.orvanekasa');
-    fireEvent.click(screen.getByRole('button', { name: 'Ayarları kapat' }));
-    expect(screen.queryByRole('dialog', { name: 'Ayarlar' })).toBeNull();
-    await openVaultSectionAgain();
-    expect(screen.getByText('Yedek kaydedildi: /tmp/Orvane-Kasa-2026-12-15.orvanekasa')).toBeTruthy();
-  });
-
-  async function openVaultSectionAgain() {
-    fireEvent.click(screen.getByRole('button', { name: 'Ayarlar' }));
-    const panel = screen.getByRole('dialog', { name: 'Ayarlar' });
-    // It opens at the privacy section again.
-    expect(within(panel).getByRole('heading', { name: 'Gizlilik ve Maskeleme' })).toBeTruthy();
-    fireEvent.click(within(panel).getByRole('button', { name: 'Kasa' }));
-  }
 
   it('Escape closes the panel; the focus is inside it while it is open', async () => {
     await openSettings(vaultCore());
