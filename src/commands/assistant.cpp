@@ -26,6 +26,7 @@
 #include "assistant/chat_protocol.h"
 #include "assistant/connection.h"
 #include "commands/command_parts.h"
+#include "commands/masking_exceptions.h"
 #include "vault/vault.h"
 
 namespace orvane::commands {
@@ -150,7 +151,7 @@ Result<std::vector<assistant::ChatTurn>> history(Vault& vault, std::string_view 
   auto messages = vault.conversation_messages(conversation);
   if (!messages) return fail(messages.error());
   if (messages->empty()) return fail(AppError::other(std::string(kNothingToSend)));
-  auto engine = vault.masking_engine();
+  auto engine = vault_masker(vault);
   if (!engine) return fail(engine.error());
   auto table = vault.mapping_table(conversation);
   if (!table) return fail(table.error());

@@ -67,6 +67,11 @@ Result<Json> on_vault(AppState& state, Operation&& operation, Convert convert = 
   });
 }
 
+// A list of texts kept as JSON under one settings key; an unreadable or missing list is
+// empty. `store_text_list` replaces it.
+Result<std::vector<std::string>> stored_text_list(Vault& vault, std::string_view key);
+Status store_text_list(Vault& vault, std::string_view key, const std::vector<std::string>& values);
+
 // The JSON list of mapping entries, and a MaskPreview: masked text, replaced spans, and
 // the table's whole entries list.
 Json entries_json(const std::vector<MaskEntry>& entries);
@@ -77,6 +82,7 @@ void register_vault_access(Dispatcher& dispatcher, CommandServices& services);
 void register_vault_password(Dispatcher& dispatcher, CommandServices& services);
 void register_data(Dispatcher& dispatcher);
 void register_privacy_cues(Dispatcher& dispatcher);
+void register_masking_exceptions(Dispatcher& dispatcher);
 void register_vault_admin(Dispatcher& dispatcher, CommandServices& services);
 void register_documents(Dispatcher& dispatcher, CommandServices& services);
 void register_dictionary_files(Dispatcher& dispatcher, CommandServices& services);

@@ -2,6 +2,7 @@
 // settings, and masking itself (preview, commit, unmask, the mapping table). Each runs
 // under the state lock for its whole length, on the open vault.
 #include "commands/command_parts.h"
+#include "commands/masking_exceptions.h"
 #include "masking/kinds_json.h"
 #include "vault/vault.h"
 
@@ -53,7 +54,7 @@ Json dictionary_json(const std::vector<DictEntry>& entries) {
 
 Result<Json> masking_preview(AppState& state, const MaskRequest& request) {
   return state.with_vault([&](Vault& vault) -> Result<Json> {
-    auto engine = vault.masking_engine();
+    auto engine = vault_masker(vault);
     if (!engine) return fail(engine.error());
     MappingTable table;
     if (request.conversation_id) {
@@ -71,7 +72,7 @@ Result<Json> masking_commit(AppState& state, const MaskRequest& request) {
   if (!request.conversation_id) return fail(AppError::other("sohbet kimliği gerekli"));
   const std::string& conversation = *request.conversation_id;
   return state.with_vault([&](Vault& vault) -> Result<Json> {
-    auto engine = vault.masking_engine();
+    auto engine = vault_masker(vault);
     if (!engine) return fail(engine.error());
     auto table = vault.mapping_table(conversation);
     if (!table) return fail(table.error());

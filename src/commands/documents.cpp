@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "commands/command_parts.h"
+#include "commands/masking_exceptions.h"
 #include "documents/errors.h"
 #include "documents/export.h"
 #include "documents/jobs.h"
@@ -98,7 +99,7 @@ Result<Json> commit(Vault& vault, Jobs& jobs, const std::string& job_id, const s
   if (!table) return fail(table.error());
   MaskOutcome outcome{text, {}, 0};
   if (masked) {
-    auto engine = vault.masking_engine();
+    auto engine = vault_masker(vault);
     if (!engine) return fail(engine.error());
     outcome = engine->mask(text, *table);
   }

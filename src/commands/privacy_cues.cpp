@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "commands/command_parts.h"
+#include "commands/masking_exceptions.h"
 #include "vault/vault.h"
 
 namespace orvane::commands {
@@ -15,20 +16,7 @@ namespace {
 constexpr std::string_view kNoPreviewKey = "conversations_without_preview";
 
 Result<std::vector<std::string>> conversations_without_preview(Vault& vault) {
-  auto stored = vault.setting(kNoPreviewKey);
-  if (!stored) return fail(stored.error());
-  std::vector<std::string> ids;
-  if (!*stored) return ids;
-  try {
-    Json list = Json::parse(**stored);
-    if (!list.is_array()) return ids;
-    for (const Json& id : list) {
-      if (id.is_string()) ids.push_back(id.get<std::string>());
-    }
-  } catch (const Json::exception&) {
-    // An unreadable list asks everywhere, the safe side.
-  }
-  return ids;
+  return stored_text_list(vault, kNoPreviewKey);
 }
 
 Result<Json> preferences(Vault& vault, const std::string& conversation) {
@@ -50,12 +38,12 @@ Status set_ask_before_send(Vault& vault, const std::string& conversation, bool a
   if (!exists(conversation)) return fail(AppError::other("sohbet bulunamadı"));
   auto ids = conversations_without_preview(vault);
   if (!ids) return fail(ids.error());
-  Json kept = Json::array();
+  std::vector<std::string> kept;
   for (const std::string& id : *ids) {
     if (id != conversation && exists(id)) kept.push_back(id);
   }
   if (!ask) kept.push_back(conversation);
-  return vault.set_setting(kNoPreviewKey, kept.dump());
+  return store_text_list(vault, kNoPreviewKey, kept);
 }
 
 // The personal values the detector finds in a text with the stored rules and dictionary,
@@ -63,7 +51,9 @@ Status set_ask_before_send(Vault& vault, const std::string& conversation, bool a
 Result<Json> count_personal_values(Vault& vault, const std::string& text) {
   auto engine = vault.masking_engine();
   if (!engine) return fail(engine.error());
-  MaskingEngine detector(engine->dictionary(), engine->enabled_kinds(), true);
+  auto exceptions = masking_exceptions(vault);
+  if (!exceptions) return fail(exceptions.error());
+  ExceptionMasker detector(MaskingEngine(engine->dictionary(), engine->enabled_kinds(), true), *exceptions);
   Json out = Json::object();
   out["count"] = detector.detect(text).size();
   return out;

@@ -229,3 +229,53 @@ test('a rule switched off in the settings stops its kind; a dictionary name is m
   await expect(masked).toContainText(TCKN);
   await expect(masked).not.toContainText('[TCKN_1]');
 });
+
+test('the preview is corrected in place: a found value is never masked again, a selected one is masked from now on', async ({ page, server }) => {
+  const MISSED = 'deniz yıldızı kooperatifi';
+  const text = `Müvekkilim ${NAME}; bedeli ${MISSED} ödeyecek.`;
+  await page.goto(server.url);
+  await createVault(page, null);
+  await composer(page).fill(text);
+  await composer(page).press('Enter');
+  const dialog = page.getByRole('dialog', { name: 'Yapay zekâya gönderilecek metin' });
+  const masked = dialog.getByTestId('masked-text');
+  await expect(masked).toHaveText(`Müvekkilim [KİŞİ_1]; bedeli ${MISSED} ödeyecek.`);
+
+  await dialog.getByRole('button', { name: NAME }).click();
+  await dialog.getByRole('group', { name: 'Düzeltme' }).getByRole('button', { name: 'Bir daha maskeleme' }).click();
+  await expect(masked).toHaveText(text);
+  await expect(dialog.getByText('0 kayıt')).toBeVisible();
+
+  // Select the missed words in the text as written.
+  await dialog.getByTestId('plain-text').evaluate((column, words) => {
+    const node = [...column.childNodes].find((n) => n.nodeType === Node.TEXT_NODE && n.textContent!.includes(words))!;
+    const start = node.textContent!.indexOf(words);
+    const range = document.createRange();
+    range.setStart(node, start);
+    range.setEnd(node, start + words.length);
+    getSelection()!.removeAllRanges();
+    getSelection()!.addRange(range);
+    column.dispatchEvent(new MouseEvent('mouseup', { bubbles: true }));
+  }, MISSED);
+  const fix = dialog.getByRole('group', { name: 'Düzeltme' });
+  await expect(fix).toContainText(MISSED);
+  await fix.getByRole('combobox', { name: 'Tür' }).selectOption({ label: 'Kurum / şirket' });
+  await fix.getByRole('button', { name: 'Maskele' }).click();
+  const sent = `Müvekkilim ${NAME}; bedeli [KURUM_1] ödeyecek.`;
+  await expect(masked).toHaveText(sent);
+  await expect(dialog.locator('.mapping__row')).toHaveText([`[KURUM_1]←${MISSED}KURUM`]);
+
+  await dialog.getByRole('button', { name: 'Onayla ve gönder' }).click();
+  await expect(dialog).toHaveCount(0);
+  const [conversation] = await call<Conversation[]>(page, 'conversation_list');
+  const [message] = await call<Message[]>(page, 'message_list', { conversationId: conversation.id });
+  expect(message.sentContent).toBe(sent);
+  expect(await call(page, 'masking_exceptions_list')).toEqual([NAME]);
+  expect(await call(page, 'dictionary_list')).toContainEqual({ value: MISSED, kind: 'kurum' });
+
+  // The exception list is edited in the settings.
+  await page.getByRole('button', { name: 'Ayarlar' }).click();
+  await page.getByRole('button', { name: `${NAME} değerini listeden çıkar` }).click();
+  await expect(page.getByTestId('exceptions').locator('.party-chip')).toHaveCount(0);
+  await expect.poll(() => call(page, 'masking_exceptions_list')).toEqual([]);
+});

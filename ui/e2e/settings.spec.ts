@@ -65,7 +65,7 @@ test('privacy section: every switch and the dictionary reach the vault', async (
   await field.fill('  Orvane Hukuk Ltd. Şti. ');
   await panel.getByRole('combobox', { name: 'Tür', exact: true }).selectOption('kurum');
   await page.screenshot({ path: testInfo.outputPath('settings-add-party.png') });
-  await panel.getByRole('button', { name: 'Ekle' }).click();
+  await panel.getByRole('button', { name: 'Ekle', exact: true }).click();
   await expect(panel.locator('.party-chip')).toHaveCount(2);
   await expect
     .poll(() => call<{ value: string; kind: string }[]>(page, 'dictionary_list'))

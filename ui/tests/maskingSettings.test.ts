@@ -28,14 +28,14 @@ describe('loading', () => {
     expect(masking.get().value).toEqual(defaultMaskingSettings);
     core.take('dictionary_list').resolve([{ value: 'Ali', kind: 'kisi' }]);
     await load;
-    expect(masking.get()).toEqual({ value: stored, dictionary: [{ value: 'Ali', kind: 'kisi' }], error: null });
+    expect(masking.get()).toEqual({ value: stored, dictionary: [{ value: 'Ali', kind: 'kisi' }], exceptions: [], error: null });
   });
 
   it('a failed load keeps what the page had and sets the error', async () => {
     const core = new FakeCore().on('masking_settings_get', () => stored).fail('dictionary_list', 'Kasa kilitli. Önce kasayı açın.');
     const masking = new MaskingSettingsController(core.invoke);
     await masking.vaultOpened();
-    expect(masking.get()).toEqual({ value: defaultMaskingSettings, dictionary: [], error: 'Kasa kilitli. Önce kasayı açın.' });
+    expect(masking.get()).toEqual({ value: defaultMaskingSettings, dictionary: [], exceptions: [], error: 'Kasa kilitli. Önce kasayı açın.' });
   });
 });
 

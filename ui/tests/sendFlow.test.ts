@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { ChatController } from '../src/chat/controller';
 import type { MaskEntry, Message } from '../src/chat/model';
 import { Drafts, draftKey } from '../src/composer/drafts';
+import { neverMask } from '../src/composer/previewFixes';
 import { deriveTitle, SendFlow } from '../src/composer/sendFlow';
 import { MaskingSettingsController, type MaskingSettings } from '../src/settings/maskingSettings';
 import type { CommandName } from '../src/bridge';
@@ -284,5 +285,46 @@ describe('"Bu sohbette bir daha sorma"', () => {
     core.take('masking_commit').reject('Veritabanı hatası: disk dolu');
     await second;
     expect(drafts.text('c1')).toBe('yeni yazı');
+  });
+});
+
+describe('corrections in the preview', () => {
+  it('"never mask" takes the value out of the dictionary, adds the exception, then asks again, in that order', async () => {
+    const { core, masking, flow, submit } = await setup({}, { list: [{ id: 'c1', title: 'Dava' }] });
+    core
+      .on('masking_preview', () => ({ masked: 'Müvekkil [KİŞİ_1]', replaced: 1, entries: [ali] }))
+      .on('dictionary_add', () => null)
+      .on('dictionary_list', () => [{ value: 'ALİ VELİ', kind: 'kisi' }])
+      .on('dictionary_remove', () => null)
+      .on('masking_exceptions_add', () => null)
+      .on('masking_exceptions_list', () => ['Ali Veli']);
+    await masking.addParty('ALİ VELİ', 'kisi');
+    await submit('Müvekkil Ali Veli');
+    core.calls.length = 0;
+    core.on('masking_preview', () => ({ masked: 'Müvekkil Ali Veli', replaced: 0, entries: [] }));
+    flow.setDontAsk(true);
+    await neverMask(masking, flow, 'Ali Veli');
+    expect(core.calls.map((c) => c.command)).toEqual([
+      'dictionary_remove',
+      'dictionary_list',
+      'masking_exceptions_add',
+      'masking_exceptions_list',
+      'masking_preview',
+    ]);
+    expect(core.calls[0].args).toEqual({ value: 'ALİ VELİ' });
+    // The new answer replaces the columns; the box keeps its state.
+    expect(flow.get().preview).toMatchObject({ masked: 'Müvekkil Ali Veli', entries: [], dontAsk: true, draft: 'c1' });
+  });
+
+  it('a preview closed while it is asked for again stays closed', async () => {
+    const { core, flow, submit } = await setup({}, { list: [{ id: 'c1', title: 'Dava' }] });
+    core.on('masking_preview', () => ({ masked: 'Müvekkil [KİŞİ_1]', replaced: 1, entries: [ali] }));
+    await submit('Müvekkil Ali Veli');
+    core.on('masking_preview', 'defer');
+    const refreshing = flow.refreshPreview();
+    flow.cancel();
+    core.take('masking_preview').resolve({ masked: 'Müvekkil Ali Veli', replaced: 0, entries: [] });
+    await refreshing;
+    expect(flow.get().preview).toBeNull();
   });
 });

@@ -1,8 +1,9 @@
-import { useEffect, useRef } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { Button, Dialog } from '../controls';
 import { PreviewDestination } from '../assistant/PasteReply';
 import type { Preview } from './sendFlow';
-import { Columns, MappingSection, MaskedText, PlainText, PREVIEW_WIDTH } from './SentTextParts';
+import { FixablePlainText, FixBar, type Fix } from './PreviewFixes';
+import { Columns, MappingSection, MaskedText, PREVIEW_WIDTH } from './SentTextParts';
 
 export interface PreviewDialogProps {
   preview: Preview;
@@ -15,6 +16,7 @@ export interface PreviewDialogProps {
 
 /** What would leave the device, next to the text as written, before it is sent. */
 export function PreviewDialog({ preview, dontAsk, onDontAsk, onConfirm, onCancel }: PreviewDialogProps) {
+  const [fix, setFix] = useState<Fix | null>(null);
   const confirmRef = useRef(onConfirm);
   confirmRef.current = onConfirm;
   // Enter confirms wherever the focus is, except on a button, which answers Enter itself.
@@ -35,10 +37,15 @@ export function PreviewDialog({ preview, dontAsk, onDontAsk, onConfirm, onCancel
       </p>
       <PreviewDestination />
       <Columns
-        left={<PlainText text={preview.plain} entries={preview.entries} />}
+        left={<FixablePlainText text={preview.plain} masked={preview.masked} entries={preview.entries} onPick={setFix} />}
         rightLabel="Sunucuya gidecek"
         right={<MaskedText text={preview.masked} />}
       />
+      {fix ? (
+        <FixBar key={`${fix.type}:${fix.value}`} fix={fix} onDone={() => setFix(null)} />
+      ) : (
+        <p class="preview-fix__hint">Eksik bir değeri soldaki metinde seçerek maskeleyin; yanlış bulunan bir değere tıklayarak bir daha maskelenmemesini sağlayın.</p>
+      )}
       <MappingSection entries={preview.entries} />
       <div class="sent-dialog__footer">
         <label class="sent-dialog__check">

@@ -131,6 +131,20 @@ export class SendFlow extends Store<PreviewState> {
     void this.invoke('document_discard', { jobId: document.jobId }).catch(() => undefined);
   }
 
+  /**
+   * Asks the core again what the open preview's text becomes (after the dictionary or the
+   * exceptions changed); the box and the draft stay as they were.
+   */
+  async refreshPreview(): Promise<void> {
+    const open = this.get().preview;
+    if (!open) return;
+    const result = await this.preview(open.plain);
+    const now = this.get().preview;
+    // Closed, or replaced by another text, while the core was asked.
+    if (!result || !now || now.plain !== open.plain) return;
+    this.patch({ preview: { ...now, masked: result.masked, entries: result.entries ?? [] } });
+  }
+
   /** The preview's "Bu sohbette bir daha sorma" box. */
   setDontAsk(dontAsk: boolean): void {
     const preview = this.get().preview;

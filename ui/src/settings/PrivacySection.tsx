@@ -2,10 +2,14 @@ import { useApp } from '../app/context';
 import { useStore } from '../app/store';
 import { Badge, Card, IconShieldCheck, SectionHeading, SectionLabel, Switch } from '../controls';
 import { DictionarySection } from './dictionary/DictionarySection';
+import { ExceptionsSection } from './ExceptionsSection';
 import { ruleShownOn } from './maskingSettings';
 import { RULE_ROWS } from './rules';
 
-/** Privacy and masking: the masking switch, the rules, the party dictionary, ask-before-send. */
+/**
+ * Privacy and masking: the masking switch, the rules, the party dictionary, the values never
+ * masked, ask-before-send.
+ */
 export function PrivacySection() {
   const { masking } = useApp();
   const { value, error } = useStore(masking);
@@ -52,6 +56,7 @@ export function PrivacySection() {
       </Card>
 
       <DictionarySection />
+      <ExceptionsSection />
 
       <Card class="settings-card settings-card--row settings-ask">
         <div class="settings-card__text">

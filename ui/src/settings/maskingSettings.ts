@@ -1,12 +1,13 @@
-// The masking settings controller: the masking switch, the rule switches, ask-before-send and
-// the dictionary of party names. Every change is shown at once and sent to the core, one at a
-// time and in order. What the page shows is what the core last said it holds with the changes
-// not yet answered laid over it, so once the last answer is in, the page shows exactly what the
-// vault holds: a failed change drops out (with the core's error text) and a later change that
-// succeeded stays, however the answers interleave.
+// The masking settings controller: the masking switch, the rule switches, ask-before-send, the
+// dictionary of party names and the values never to mask. Every change is shown at once and
+// sent to the core, one at a time and in order. What the page shows is what the core last said
+// it holds with the changes not yet answered laid over it, so once the last answer is in, the
+// page shows exactly what the vault holds: a failed change drops out (with the core's error
+// text) and a later change that succeeded stays, however the answers interleave.
 // Created once at the page's root; it talks to the core only while the vault is open.
 import { errorText, type ArgsOf, type Invoke } from '../bridge';
 import { Store } from '../app/store';
+import { trLower } from '../chat/model';
 
 import type { DictionaryItem, MaskingSettings, RuleId } from '../bridge';
 export type { RuleId, MaskingSettings, DictionaryItem };
@@ -15,6 +16,8 @@ export type PartyKind = 'kisi' | 'kurum';
 export interface MaskingSettingsState {
   value: MaskingSettings;
   dictionary: DictionaryItem[];
+  /** Values the core leaves as written wherever they are found, in the whole vault. */
+  exceptions: string[];
   error: string | null;
 }
 
@@ -29,6 +32,7 @@ export const defaultMaskingSettings: MaskingSettings = {
 interface Held {
   value: MaskingSettings;
   dictionary: DictionaryItem[];
+  exceptions: string[];
 }
 
 type Step = (held: Held) => Held;
@@ -36,7 +40,7 @@ type Step = (held: Held) => Held;
 export class MaskingSettingsController extends Store<MaskingSettingsState> {
   private vaultOpen = false;
   /** What the core answered last. */
-  private held: Held = { value: defaultMaskingSettings, dictionary: [] };
+  private held: Held = { value: defaultMaskingSettings, dictionary: [], exceptions: [] };
   /** Changes shown but not answered yet, oldest first. */
   private pending: Step[] = [];
   /** The calls to the core, chained so that each starts after the previous one's answer. */
@@ -44,7 +48,7 @@ export class MaskingSettingsController extends Store<MaskingSettingsState> {
   private waiting = 0;
 
   constructor(private readonly invoke: Invoke) {
-    super({ value: defaultMaskingSettings, dictionary: [], error: null });
+    super({ value: defaultMaskingSettings, dictionary: [], exceptions: [], error: null });
   }
 
   /** The vault became open: read the settings and the dictionary again. */
@@ -81,7 +85,7 @@ export class MaskingSettingsController extends Store<MaskingSettingsState> {
   }
 
   /** Adds a name (trimmed) unless it is empty or already listed with exactly that value. */
-  addParty(value: string, kind: PartyKind): Promise<void> {
+  addParty(value: string, kind: RuleId): Promise<void> {
     const trimmed = value.trim();
     if (trimmed === '' || this.get().dictionary.some((item) => item.value === trimmed)) return Promise.resolve();
     return this.apply(
@@ -119,6 +123,23 @@ export class MaskingSettingsController extends Store<MaskingSettingsState> {
     );
   }
 
+  /** Never masks this value again, anywhere in the vault (compared as the core folds it). */
+  addException(value: string): Promise<void> {
+    const trimmed = value.trim();
+    if (trimmed === '') return Promise.resolve();
+    return this.apply(
+      (held) => (held.exceptions.some((v) => sameValue(v, trimmed)) ? held : { ...held, exceptions: [...held.exceptions, trimmed] }),
+      () => this.changeExceptions('masking_exceptions_add', trimmed),
+    );
+  }
+
+  removeException(value: string): Promise<void> {
+    return this.apply(
+      (held) => ({ ...held, exceptions: held.exceptions.filter((v) => !sameValue(v, value)) }),
+      () => this.changeExceptions('masking_exceptions_remove', value),
+    );
+  }
+
   /** A settings change, built on the latest value when it is sent; the whole value is stored. */
   private change(build: (value: MaskingSettings) => MaskingSettings): Promise<void> {
     return this.apply(
@@ -128,6 +149,11 @@ export class MaskingSettingsController extends Store<MaskingSettingsState> {
         return next;
       },
     );
+  }
+
+  private async changeExceptions(command: 'masking_exceptions_add' | 'masking_exceptions_remove', value: string): Promise<Held> {
+    await this.invoke(command, { value });
+    return { ...this.held, exceptions: await this.invoke('masking_exceptions_list') };
   }
 
   private async changeDictionary<C extends 'dictionary_add' | 'dictionary_add_many' | 'dictionary_remove'>(
@@ -173,11 +199,21 @@ export class MaskingSettingsController extends Store<MaskingSettingsState> {
   }
 
   private async reread(): Promise<void> {
-    const [value, dictionary] = await Promise.all([
+    const [value, dictionary, exceptions] = await Promise.all([
       this.invoke('masking_settings_get'),
       this.invoke('dictionary_list'),
+      this.readExceptions(),
     ]);
-    this.held = { value, dictionary };
+    this.held = { value, dictionary, exceptions };
+  }
+
+  /** The list only informs the settings panel (the core applies it): a failed read keeps the last one. */
+  private async readExceptions(): Promise<string[]> {
+    try {
+      return (await this.invoke('masking_exceptions_list')) ?? [];
+    } catch {
+      return this.held.exceptions;
+    }
   }
 
   /** Runs `task` after every earlier one; at once (in this turn) when none is waiting. */
@@ -196,6 +232,15 @@ export class MaskingSettingsController extends Store<MaskingSettingsState> {
     const shown = this.pending.reduce((held, step) => step(held), this.held);
     this.patch({ ...shown, ...changes });
   }
+}
+
+/** Two values are the same exception when they match ignoring letter case (Turkish) and spacing. */
+export function sameValue(a: string, b: string): boolean {
+  return foldValue(a) === foldValue(b);
+}
+
+export function foldValue(text: string): string {
+  return trLower(text).split(/\s+/).filter(Boolean).join(' ');
 }
 
 /** Whether a rule's switch shows on: the rule is on (missing counts as off) and masking is on. */

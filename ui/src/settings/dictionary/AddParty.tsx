@@ -5,6 +5,22 @@ import { KindOptions } from './KindOptions';
 
 /** "+ Ad ekle", which opens into a name field, a kind selector, "Ekle" and a cross. */
 export function AddParty({ onAdd }: { onAdd: (text: string, kind: PartyKind) => void }) {
+  return (
+    <AddValue button="+ Ad ekle" placeholder="Ad ya da unvan" fieldLabel="Sözlüğe eklenecek ad" withKind onAdd={onAdd} />
+  );
+}
+
+interface AddValueProps {
+  button: string;
+  placeholder: string;
+  fieldLabel: string;
+  /** Whether a kind selector follows the field. */
+  withKind?: boolean;
+  onAdd: (text: string, kind: PartyKind) => void;
+}
+
+/** A dashed button that opens into a field (and a kind selector), "Ekle" and a cross. */
+export function AddValue({ button, placeholder, fieldLabel, withKind = false, onAdd }: AddValueProps) {
   const [open, setOpen] = useState(false);
   const [text, setText] = useState('');
   const [kind, setKind] = useState<PartyKind>('kisi');
@@ -30,7 +46,7 @@ export function AddParty({ onAdd }: { onAdd: (text: string, kind: PartyKind) => 
   if (!open) {
     return (
       <button type="button" class="party-add" onClick={() => setOpen(true)}>
-        + Ad ekle
+        {button}
       </button>
     );
   }
@@ -39,8 +55,8 @@ export function AddParty({ onAdd }: { onAdd: (text: string, kind: PartyKind) => 
       <input
         ref={field}
         class="field party-form__input"
-        placeholder="Ad ya da unvan"
-        aria-label="Sözlüğe eklenecek ad"
+        placeholder={placeholder}
+        aria-label={fieldLabel}
         value={text}
         onInput={(e) => setText(e.currentTarget.value)}
         onKeyDown={(e) => {
@@ -53,9 +69,11 @@ export function AddParty({ onAdd }: { onAdd: (text: string, kind: PartyKind) => 
           }
         }}
       />
-      <select class="field party-form__kind" aria-label="Tür" value={kind} onChange={(e) => setKind(e.currentTarget.value as PartyKind)}>
-        <KindOptions />
-      </select>
+      {withKind && (
+        <select class="field party-form__kind" aria-label="Tür" value={kind} onChange={(e) => setKind(e.currentTarget.value as PartyKind)}>
+          <KindOptions />
+        </select>
+      )}
       <Button variant="secondary" onClick={add}>
         Ekle
       </Button>

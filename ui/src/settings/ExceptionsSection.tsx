@@ -1,0 +1,43 @@
+import { useApp } from '../app/context';
+import { useStore } from '../app/store';
+import { IconCross, SectionLabel } from '../controls';
+import { AddValue } from './dictionary/AddParty';
+
+/**
+ * The values never masked anywhere in the vault: a marked value the user clicked in the
+ * preview ("Bir daha maskeleme") lands here, and can be taken out or added by hand.
+ */
+export function ExceptionsSection() {
+  const { masking } = useApp();
+  const { exceptions } = useStore(masking);
+  return (
+    <>
+      <SectionLabel>Maskelenmeyecek değerler</SectionLabel>
+      <p class="settings-hint">
+        Bu değerler kasadaki hiçbir metinde maskelenmez. Önizlemede işaretli bir değere tıklayıp “Bir daha maskeleme” dediğinizde buraya
+        eklenir.
+      </p>
+      <div class="party-chips" data-testid="exceptions">
+        {exceptions.map((text) => (
+          <span key={text} class="party-chip">
+            <span class="party-chip__value">{text}</span>
+            <button
+              type="button"
+              class="party-chip__remove"
+              aria-label={`${text} değerini listeden çıkar`}
+              onClick={() => void masking.removeException(text)}
+            >
+              <IconCross aria-hidden="true" />
+            </button>
+          </span>
+        ))}
+        <AddValue
+          button="+ Değer ekle"
+          placeholder="Maskelenmeyecek değer"
+          fieldLabel="Maskelenmeyecek değer"
+          onAdd={(text) => void masking.addException(text)}
+        />
+      </div>
+    </>
+  );
+}
