@@ -105,6 +105,11 @@ constexpr std::string_view kLegalTerms[] = {
     "saygılarımla", "saygılarımızla", "teşekkürler", "merhaba", "günaydın", "tamam", "yapılacaklar",
     "katılanlar", "gönderilmek", "üzere", "temyiz", "eden", "olan", "karşı", "takdiri",
     "uzlaşma", "sulh", "ibra", "çalışan", "işbu", "yukarıda", "aşağıda",
+    // The State as a party ("davalı Hazine", "Devlet adına").
+    "hazine", "hazinesi", "devlet", "devleti", "maliye", "milli", "millî", "emlak", "orman",
+    "muhtarlık", "muhtarlığı", "cumhurbaşkanlığı", "valiliği", "kaymakamlığı", "belediyesi",
+    // Codes and bodies known by their initials.
+    "tmk", "tbk", "hmk", "ttk", "iik", "cmk", "tck", "hukmk", "sgk", "uyap", "kvkk", "hsk",
     // Latin maxims and foreign legal words.
     "pacta", "sunt", "servanda", "bona", "fide", "ratio", "legis", "ultra", "vires", "prima",
     "facie", "lex", "specialis", "generalis", "posterior", "derogat", "priori", "non", "bis",
@@ -128,6 +133,12 @@ constexpr std::string_view kRoles[] = {
     "danışmanı", "ortağınız", "ortak", "çalışanı", "mirasçılardan", "kiracı", "kiraya",
     "soruşturmacı", "üye", "avukatınız", "meslektaşım", "katip", "müdafii", "vekili",
     "doğumlu", "adı", "adım", "babamın", "annemin", "kişinin", "kişi",
+    // Family and friends, as clients and statements name them.
+    "çocuk", "çocuğu", "çocuğum", "çocuğumuz", "çocukları", "torunu", "torunum", "yeğeni",
+    "yeğenim", "nişanlısı", "nişanlım", "ağabeyi", "ağabeyim", "abisi", "abim", "ablası", "ablam",
+    "amcası", "amcam", "dayısı", "dayım", "teyzesi", "teyzem", "halası", "halam", "arkadaşı",
+    "arkadaşım", "arkadaşımız", "komşusu", "komşum", "kayınpederi", "kayınvalidesi",
+    "eniştesi", "eniştem", "gelini", "damadı",
 };
 
 constexpr std::string_view kTitlesAfter[] = {

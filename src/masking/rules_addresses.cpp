@@ -3,7 +3,7 @@
 // over the capitalised words and numbers that name it ("Gazi Osman Paşa", "1453.",
 // "Ataköy 7-8-9-10. Kısım"), forward over further streets, numbers, "No:", "Kat", "D:",
 // blocks, the postcode and "Kadıköy/İstanbul". It never crosses a line break, a table
-// column, a bracket or a comma; trailing capitalised words that are not a district or
+// column, a bracket or a comma (but for "Osmangazi ilçesi, " written before it); trailing capitalised words that are not a district or
 // province of the gazetteer are left out. A lone "X Mahallesi" with nothing after it is no
 // address (a land-registry description names the neighbourhood alone).
 #include "masking/lexicon.h"
@@ -83,6 +83,34 @@ bool abbreviation(const Word& w) {
          w.folded == "sk" || w.folded == "no" || w.folded == "d" || w.folded == "k";
 }
 
+// Words a..b-1 spell a neighbourhood of the gazetteer ("Mimar Sinan", whose first word is
+// also a title).
+bool neighbourhood_name(const Words& words, std::size_t a, std::size_t b) {
+  std::string name;
+  for (std::size_t k = a; k < b; ++k) {
+    if (k > a) name += ' ';
+    name += words[k].folded;
+  }
+  return lexicon::is_neighbourhood(name);
+}
+
+// "Osmangazi ilçesi, Hamitler Mah. ...", "Bursa ili Osmangazi ilçesi, ...": the district
+// (and province) written before the neighbourhood belong to the address. The index of
+// the address's first word.
+std::size_t district_before(const Words& words, std::size_t first) {
+  if (first < 2 || words.gap_before(first) != ", ") return first;
+  if (words[first - 1].folded != "ilçesi" || !is_single_space(words.gap_before(first - 1)) ||
+      part_of(words, first - 2) != Part::Place) {
+    return first;
+  }
+  first -= 2;
+  if (first >= 2 && words[first - 1].folded == "ili" && is_single_space(words.gap_before(first)) &&
+      is_single_space(words.gap_before(first - 1)) && part_of(words, first - 2) == Part::Place) {
+    first -= 2;
+  }
+  return first;
+}
+
 }  // namespace
 
 void find_addresses(const Words& words, std::vector<Candidate>& out) {
@@ -98,13 +126,16 @@ void find_addresses(const Words& words, std::vector<Candidate>& out) {
       const std::size_t left = first - 1;
       if (!joins(words.gap_after(left)) || words.has_suffix(left)) break;
       const Part p = part_of(words, left);
-      if ((p != Part::Name && p != Part::Number && p != Part::Place && p != Part::Component) ||
-          stops_backwards(words[left])) {
+      if (p != Part::Name && p != Part::Number && p != Part::Place && p != Part::Component) break;
+      if (stops_backwards(words[left])) {
+        // A title that begins a neighbourhood's name begins the address too.
+        if (neighbourhood_name(words, left, i)) first = left;
         break;
       }
       first = left;
     }
     if (first == i) continue;
+    first = district_before(words, first);
     // Forward over the rest of the address.
     std::size_t last = i;
     while (last + 1 < words.size() && !words.has_suffix(last) && joins(words.gap_after(last))) {

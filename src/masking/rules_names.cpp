@@ -3,13 +3,17 @@
 // column or an apostrophe suffix, with initials ("Zeynep Ş. Koç") and a maiden name in
 // brackets ("Fatma (Özdemir) Arslan") inside. Legal, court and institution words and
 // acronyms split runs. A run is a name when
-//   - a title or role stands before it ("Av.", "Sayın", "davalı", "DAVACI :") or a word
-//     such as "Bey", "Hanım", "oğlu" after it, and it has a word that is not a common one;
+//   - a title or role stands before it ("Av.", "Sayın", "davalı", "DAVACI :"), a word such
+//     as "Bey", "Hanım", "oğlu" after it, or it is the speaker of a chat line ("[09:01]
+//     Gökçe:"), and it has a word that is not a common one or that the spelling dictionary
+//     also lists as a proper noun ("kızı Buse", "eşi Rahim Karakuş");
 //   - it has two or more words and one is a given name ("Kasım Öztürk", "Hüseyin Ocak");
 //   - it has two or more words and none is a common word or a place ("Yazıcıoğlu Demirtaş");
 //   - it is a lone given name that is no common word and no place ("Kerem").
 // So "Türk Borçlar Kanunu", "Adli Tıp Kurumu", "DAVA DİLEKÇESİ" and "Kaza Tespit
 // Tutanağı" are no names, and month and weekday words are names only beside one.
+#include <optional>
+
 #include "masking/lexicon.h"
 #include "masking/rules.h"
 #include "masking/turkish.h"
@@ -18,7 +22,17 @@ namespace orvane::rules {
 
 namespace {
 
-enum class Cls { Stop, Initial, Given, Common, Place, Other };
+// `Proper` is a common word that is also a proper noun ("Buse", "Damla", "Rahim"): a name
+// only with a cue.
+enum class Cls { Stop, Initial, Given, Common, Proper, Place, Other };
+
+// An all-caps word right after an all-caps given name is a surname, however short
+// ("SELÇUK ARAS", "ALİ EGE").
+bool after_capital_given_name(const Words& words, std::size_t i) {
+  if (i == 0 || !is_single_space(words.gap_before(i))) return false;
+  const Word& before = words[i - 1];
+  return before.all_caps && before.letters && lexicon::is_given_name(before.folded);
+}
 
 Cls classify(const Words& words, std::size_t i) {
   const Word& w = words[i];
@@ -42,11 +56,12 @@ Cls classify(const Words& words, std::size_t i) {
   if (lexicon::is_given_name(f)) return Cls::Given;
   if (lexicon::is_legal_term(f)) return Cls::Stop;
   // An acronym (TMK, UYAP, GES); short surnames in capitals (KOÇ, TUNÇ) are words.
-  if (w.all_caps && w.chars <= 4 && !lexicon::is_common_word(f) && !lexicon::is_proper_noun(f)) {
+  if (w.all_caps && w.chars <= 4 && !lexicon::is_common_word(f) && !lexicon::is_proper_noun(f) &&
+      !after_capital_given_name(words, i)) {
     return Cls::Stop;
   }
   if (lexicon::is_place(f)) return Cls::Place;
-  if (lexicon::is_common_word(f)) return Cls::Common;
+  if (lexicon::is_common_word(f)) return lexicon::is_proper_noun(f) ? Cls::Proper : Cls::Common;
   return Cls::Other;
 }
 
@@ -58,19 +73,27 @@ constexpr std::string_view kLabelCues[] = {
     "davacı", "davalı", "vekil", "müşteki", "şüpheli", "sanık", "hakim", "hâkim", "katip", "kâtip",
     "savcı", "muris", "veren", "eden", "soyadı", "kiracı", "arabulucu", "başvurucu", "muhatap",
     "keşideci", "borçlu", "alacaklı", "müdafi", "bilirkişi", "yetkili", "mirasçı", "tanık",
-    "istenen", "kimden", "kime",
+    "istenen", "kimden", "kime", "ana", "anne", "baba",
 };
 
 // Only a short label counts; the look-back is bounded so that a text without line breaks
 // stays linear.
 constexpr std::size_t kLabelReach = 80;
 
-bool labelled_line(std::string_view text, std::size_t start) {
+// The text from the start of the line to `start`; none when the line began more than
+// `kLabelReach` bytes earlier.
+std::optional<std::string_view> line_prefix(std::string_view text, std::size_t start) {
   const std::size_t reach = start > kLabelReach ? start - kLabelReach : 0;
   const std::size_t line = text.substr(reach, start - reach).rfind('\n');
-  if (line == std::string_view::npos && reach > 0) return false;
+  if (line == std::string_view::npos && reach > 0) return std::nullopt;
   const std::size_t from = line == std::string_view::npos ? 0 : reach + line + 1;
-  std::string_view prefix = text.substr(from, start - from);
+  return text.substr(from, start - from);
+}
+
+bool labelled_line(std::string_view text, std::size_t start) {
+  const auto line = line_prefix(text, start);
+  if (!line) return false;
+  std::string_view prefix = *line;
   while (!prefix.empty() && (prefix.back() == ' ' || prefix.back() == '\t')) prefix.remove_suffix(1);
   if (!prefix.ends_with(':') || prefix.size() > 60) return false;
   // Whole label words that begin with a cue ("DAVALILAR", "VEKİLİ"; not "NEDENLER").
@@ -90,6 +113,35 @@ bool cue_before(const Words& words, std::size_t first) {
   if (!(is_single_space(gap) || gap == ". " || gap == ": ")) return false;
   const std::string_view f = words[first - 1].folded;
   return lexicon::is_title(f) || lexicon::is_role(f);
+}
+
+// The prefix of a chat export's line before its speaker: a time, possibly with a date, in
+// brackets or followed by a hyphen ("[09:01] ", "12.03.2024 09:01 - ", "[12/03/24, 09:01] ").
+bool chat_time_prefix(std::string_view prefix) {
+  while (!prefix.empty() && (prefix.back() == ' ' || prefix.back() == '\t')) prefix.remove_suffix(1);
+  if (prefix.ends_with('-')) prefix.remove_suffix(1);
+  while (!prefix.empty() && prefix.back() == ' ') prefix.remove_suffix(1);
+  if (prefix.ends_with(']')) prefix.remove_suffix(1);
+  // The time itself: H:MM or HH:MM, optionally :SS.
+  std::size_t digits = 0;
+  bool colon = false;
+  for (char ch : prefix) {
+    if (ch >= '0' && ch <= '9') {
+      ++digits;
+    } else if (ch == ':') {
+      colon = true;
+    } else if (ch != '.' && ch != '/' && ch != ',' && ch != ' ' && ch != '[') {
+      return false;
+    }
+  }
+  return colon && digits >= 3 && !prefix.empty() && prefix.back() >= '0' && prefix.back() <= '9';
+}
+
+// The run is the speaker of a chat line: a time stamp before it on its line, a colon after.
+bool chat_speaker(const Words& words, std::size_t first, std::size_t last) {
+  if (!words.gap_after(last).starts_with(':')) return false;
+  const auto prefix = line_prefix(words.text(), words[first].start);
+  return prefix && chat_time_prefix(*prefix);
 }
 
 bool cue_after(const Words& words, std::size_t last) {
@@ -133,17 +185,19 @@ void find_names(const Words& words, std::vector<Candidate>& out) {
     std::size_t given = 0;
     std::size_t common = 0;
     std::size_t other = 0;
+    std::size_t proper = 0;
     std::size_t count = 0;
     for (std::size_t k = i; k <= j; ++k) {
       if (cls[k] == Cls::Initial) continue;
       ++count;
       given += cls[k] == Cls::Given ? 1u : 0u;
       other += cls[k] == Cls::Other ? 1u : 0u;
-      common += (cls[k] == Cls::Common || cls[k] == Cls::Place) ? 1u : 0u;
+      proper += cls[k] == Cls::Proper ? 1u : 0u;
+      common += (cls[k] == Cls::Common || cls[k] == Cls::Proper || cls[k] == Cls::Place) ? 1u : 0u;
     }
     std::uint8_t conf = 0;
-    const bool cue = cue_before(words, i) || cue_after(words, j);
-    if (cue && given + other > 0) {
+    const bool cue = cue_before(words, i) || cue_after(words, j) || chat_speaker(words, i, j);
+    if (cue && given + other + proper > 0) {
       conf = kNameInContext;
     } else if (count >= 2 && (given > 0 || common == 0)) {
       conf = kNameRun;

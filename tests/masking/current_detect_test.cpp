@@ -94,6 +94,12 @@ TEST(CurrentDetect, WholeAddresses) {
       // The line ends the address; a lone neighbourhood or a road name is none.
       {"Moda Cad. No: 5\nAhmet Bey", {"Moda Cad. No: 5", "Ahmet"}},
       {"Meltem Mahallesi, 2871 ada, 4 parsel", {}},
+      // A title that begins a neighbourhood's name; a district written before it.
+      {"Daire: Mimar Sinan Mah. Yunus Emre Cad. No: 9 Üsküdar/İstanbul",
+       {"Mimar Sinan Mah. Yunus Emre Cad. No: 9 Üsküdar/İstanbul"}},
+      {"Bursa ili Osmangazi ilçesi, Hamitler Mah. Yeşilyayla Sok. No: 11 adresindeki",
+       {"Bursa ili Osmangazi ilçesi, Hamitler Mah. Yeşilyayla Sok. No: 11"}},
+      {"Av. Sinan Mah. No: 3", {"Sinan Mah. No: 3"}},
       {"Eskişehir Yolu üzerinde", {}},
   });
 }
@@ -111,6 +117,17 @@ TEST(CurrentDetect, NamesInContext) {
       // A line break and a table column are never crossed.
       {"Selin\nAydemir", {"Selin"}},
       {"| Hatice Kaya   | Yavuz Demir |", {"Hatice Kaya", "Yavuz Demir"}},
+      // Common words that are also given names need a cue: a role, a label, a chat speaker.
+      {"Müşterek çocuk Ela'nın velayeti; Ela gözlü", {"Ela"}},
+      {"kızı Buse gelecek, Buse gelecek", {"Buse"}},
+      {"Ana Adı : Saniye", {"Saniye"}},
+      {"[09:01] Gökçe: Günaydın", {"Gökçe"}},
+      {"12.03.2024 09:01 - Damla: tamam", {"Damla"}},
+      {"[09:01] Duruşma: ertelendi", {}},
+      {"Davalı Hazine ile davalı Devlet; kızı Okula gitti", {}},
+      // A short all-caps surname after an all-caps given name; the codes stay acronyms.
+      {"VEKİLİ : Av. SELÇUK ARAS", {"SELÇUK ARAS"}},
+      {"DAVACI ALİ HMK uyarınca", {"ALİ"}},
       // Months and weekdays: names only beside one.
       {"16 Ocak 2025 Perşembe günü", {}},
       {"Sevgi Ocak ve Pazar Eren", {"Sevgi Ocak", "Pazar Eren"}},

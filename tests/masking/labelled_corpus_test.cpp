@@ -20,9 +20,7 @@ TEST(LabelledCorpus, CurrentDetectorMeetsTheTargets) {
   const Score::Recall recall = s.total_recall();
   const Score::Precision precision = s.total_precision();
   ASSERT_GT(recall.spans, 400u);
-  // 98 % holds on documents 01-45; 46-53 were written after the detector was tuned and
-  // bring it to 97.6 % (see the closing note); this gate keeps what is reached.
-  EXPECT_GE(static_cast<double>(recall.fully_masked), 0.975 * static_cast<double>(recall.spans));
+  EXPECT_GE(static_cast<double>(recall.fully_masked), 0.98 * static_cast<double>(recall.spans));
   EXPECT_GE(static_cast<double>(precision.personal), 0.96 * static_cast<double>(precision.masked));
   for (Label label : {Label::Tckn, Label::Vkn, Label::Iban, Label::Tel, Label::Eposta, Label::Esas}) {
     const Score::Recall& r = s.recall.at(label);
@@ -34,10 +32,10 @@ TEST(LabelledCorpus, CurrentDetectorMeetsTheTargets) {
 
 TEST(LabelledCorpus, SeedDetectorKeepsItsFigures) {
   const Score s = score(Detector::Seed);
-  EXPECT_EQ(s.total_recall().fully_masked, 399u);
-  EXPECT_EQ(s.total_recall().partly_visible, 84u);
-  EXPECT_EQ(s.total_precision().masked, 685u);
-  EXPECT_EQ(s.total_precision().personal, 451u);
+  EXPECT_EQ(s.total_recall().fully_masked, 445u);
+  EXPECT_EQ(s.total_recall().partly_visible, 96u);
+  EXPECT_EQ(s.total_precision().masked, 761u);
+  EXPECT_EQ(s.total_precision().personal, 508u);
 }
 
 TEST(LabelledMarkup, TextSpansAndDirectives) {
