@@ -1,54 +1,29 @@
 // Preview latency through the dispatcher: `masking_preview` of a 10 KiB petition in a
 // conversation whose mapping table holds 500 entries, with a 1,000-name dictionary, on a
-// real vault in a temporary directory. Each call builds the engine from the stored
-// settings and dictionary, loads the table and masks the text, as the page's call does.
+// real vault in a temporary directory. Each call takes the vault's engine (built once for
+// the stored settings and dictionary), loads the table and masks the text, as the page's
+// call does.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <optional>
+#include <cstdlib>
 
 #include "../masking/corpus.h"
-#include "commands/commands.h"
-#include "core/app_state.h"
-#include "core/dispatcher.h"
-#include "platform/linux/dialogs/dialogs.h"
-#include "platform/linux/secret/secret_service_store.h"
+#include "../support/bench_vault.h"
 #include "vault/vault.h"
 
 namespace orvane {
 namespace {
 
-namespace fs = std::filesystem;
-
-Json call(Dispatcher& dispatcher, const std::string& name, const Json& args) {
-  std::optional<Answer> answer;
-  dispatcher.dispatch(name, args, [&](Answer a) { answer = std::move(a); });
-  if (!answer || !answer->ok) {
-    std::fprintf(stderr, "%s failed: %s\n", name.c_str(), answer ? answer->value.dump().c_str() : "no answer");
-    std::exit(1);
-  }
-  return answer->value;
-}
+using bench::BenchVault;
+using bench::call;
 
 struct Setup {
-  fs::path root = fs::temp_directory_path() / ("orvane-bench-preview-" + std::to_string(::getpid()));
-  dialogs::NoFileDialogs panels;
-  // A keychain item of its own, so that the program's real item is never touched.
-  CommandServices services{make_secret_service_store(), panels,
-                           KeychainEntry{"com.orvane.kasa.bench", "vault-key"}};
-  std::unique_ptr<AppState> state;
-  Dispatcher dispatcher;
+  BenchVault vault{"orvane-bench-preview"};
+  Dispatcher& dispatcher = vault.dispatcher;
   std::string conversation;
   std::string text;
 
   Setup() {
-    fs::remove_all(root);
-    fs::create_directories(root);
-    state = std::make_unique<AppState>(root);
-    register_commands(dispatcher, services);
-    dispatcher.set_state(state.get());
-    call(dispatcher, "vault_create", {{"password", "ölçüm parolası"}});
     conversation = call(dispatcher, "conversation_create", {{"title", "Ölçüm"}}).get<std::string>();
 
     std::vector<DictEntry> names = bench::name_dictionary(1000);
@@ -61,19 +36,12 @@ struct Setup {
       entries.push_back({make_token(EntityKind::Kisi, i + 1), names[i].value, EntityKind::Kisi,
                          std::string(display_label(EntityKind::Kisi))});
     }
-    auto saved = state->with_vault([&](Vault& v) { return v.save_mask_entries(conversation, entries); });
+    auto saved = vault.state->with_vault([&](Vault& v) { return v.save_mask_entries(conversation, entries); });
     if (!saved) std::exit(1);
     text = bench::legal_corpus(10 * 1024);
     text.resize(10 * 1024);
     while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
     if (!text.empty() && static_cast<unsigned char>(text.back()) >= 0xC0) text.pop_back();
-  }
-  ~Setup() {
-    {
-      auto guard = state->lock(kLockPoisoned);
-      guard.take();
-    }
-    fs::remove_all(root);
   }
 };
 

@@ -34,7 +34,7 @@ Status remove_exception(Vault& vault, const std::string& value) {
 
 }  // namespace
 
-ExceptionMasker::ExceptionMasker(MaskingEngine engine, const std::vector<std::string>& exceptions)
+ExceptionMasker::ExceptionMasker(std::shared_ptr<const MaskingEngine> engine, const std::vector<std::string>& exceptions)
     : engine_(std::move(engine)) {
   for (const std::string& value : exceptions) keys_.insert(fold_key(value));
   keys_.erase(std::string());
@@ -45,17 +45,17 @@ bool ExceptionMasker::excepted(std::string_view value) const {
 }
 
 std::vector<Candidate> ExceptionMasker::detect(std::string_view text, const MappingTable* table) const {
-  std::vector<Candidate> spans = engine_.detect(text, table);
+  std::vector<Candidate> spans = engine_->detect(text, table);
   std::erase_if(spans, [&](const Candidate& c) { return excepted(text.substr(c.start, c.end - c.start)); });
   return spans;
 }
 
 MaskOutcome ExceptionMasker::mask(std::string_view text, MappingTable& table) const {
-  if (keys_.empty()) return engine_.mask(text, table);
-  std::vector<Candidate> spans = engine_.detect(text, &table);
+  if (keys_.empty()) return engine_->mask(text, table);
+  std::vector<Candidate> spans = engine_->detect(text, &table);
   const bool any = std::ranges::any_of(
       spans, [&](const Candidate& c) { return excepted(text.substr(c.start, c.end - c.start)); });
-  if (!any) return engine_.mask(text, table);
+  if (!any) return engine_->mask(text, table);
   // Each piece between excepted values is masked on its own; a piece is shorter than the
   // text, so the recursion ends, and a value that only shows in a piece is checked too.
   MaskOutcome out;

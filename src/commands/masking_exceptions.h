@@ -3,6 +3,7 @@
 // command layer, so the masking engine stays a function of its rules and dictionary alone.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -17,9 +18,11 @@ namespace orvane::commands {
 // The engine with the vault's exception list applied on top of it.
 class ExceptionMasker {
  public:
-  ExceptionMasker(MaskingEngine engine, const std::vector<std::string>& exceptions);
+  // `engine` is usually the vault's kept one, shared rather than copied: copying it costs
+  // as much as building it.
+  ExceptionMasker(std::shared_ptr<const MaskingEngine> engine, const std::vector<std::string>& exceptions);
 
-  const MaskingEngine& engine() const { return engine_; }
+  const MaskingEngine& engine() const { return *engine_; }
 
   // The engine's candidates, less those whose text is an exception (compared folded).
   std::vector<Candidate> detect(std::string_view text, const MappingTable* table = nullptr) const;
@@ -32,7 +35,7 @@ class ExceptionMasker {
  private:
   bool excepted(std::string_view value) const;
 
-  MaskingEngine engine_;
+  std::shared_ptr<const MaskingEngine> engine_;
   std::unordered_set<std::string> keys_;
 };
 

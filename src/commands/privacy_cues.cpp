@@ -3,6 +3,7 @@
 // and how many personal values a text holds, found without storing anything (for a message
 // that left unmasked).
 #include <algorithm>
+#include <memory>
 
 #include "commands/command_parts.h"
 #include "commands/masking_exceptions.h"
@@ -53,7 +54,13 @@ Result<Json> count_personal_values(Vault& vault, const std::string& text) {
   if (!engine) return fail(engine.error());
   auto exceptions = masking_exceptions(vault);
   if (!exceptions) return fail(exceptions.error());
-  ExceptionMasker detector(MaskingEngine(engine->dictionary(), engine->enabled_kinds(), true), *exceptions);
+  // The vault's kept engine while masking is on; while it is off that engine finds
+  // nothing, so one of the same rules is built for the count.
+  std::shared_ptr<const MaskingEngine> rules = *engine;
+  if (!rules->enabled()) {
+    rules = std::make_shared<const MaskingEngine>(rules->dictionary(), rules->enabled_kinds(), true);
+  }
+  const ExceptionMasker detector(std::move(rules), *exceptions);
   Json out = Json::object();
   out["count"] = detector.detect(text).size();
   return out;

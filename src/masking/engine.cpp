@@ -139,6 +139,11 @@ struct PartOwners {
   // The one person whose name holds every word of `value`, when exactly one does and the
   // value is not that whole name.
   const PeopleIndex::Person* owner(std::string_view value, const std::string& key) const {
+    // A whole known name is nobody's part; most spans are one, and this spares the search.
+    if (table_people.has_name(key) || text_people.has_name(key) ||
+        (dictionary_people != nullptr && dictionary_people->has_name(key))) {
+      return nullptr;
+    }
     const std::vector<std::string> words = name_words(value);
     if (words.empty()) return nullptr;
     std::vector<const PeopleIndex::Person*> found;

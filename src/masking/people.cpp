@@ -34,17 +34,23 @@ void PeopleIndex::add(std::string_view name) {
 }
 
 void PeopleIndex::owners(const std::vector<std::string>& folded_words, std::vector<const Person*>& out) const {
-  if (folded_words.empty()) return;
-  const auto first = owners_.find(folded_words.front());
-  if (first == owners_.end()) return;
-  for (std::uint32_t id : first->second) {
-    const Person& p = names_[id];
-    bool all = true;
-    for (std::size_t k = 1; k < folded_words.size() && all; ++k) {
-      const auto it = owners_.find(folded_words[k]);
-      all = it != owners_.end() && std::find(it->second.begin(), it->second.end(), id) != it->second.end();
-    }
-    if (all) out.push_back(&p);
+  // Each word's owners are in ascending order (people are only appended): walk the
+  // shortest list and look the others up by halving, so that a common given name among
+  // thousands of dictionary names costs a few steps per owner, not a scan of every list.
+  std::vector<const std::vector<std::uint32_t>*> lists;
+  lists.reserve(folded_words.size());
+  for (const std::string& word : folded_words) {
+    const auto found = owners_.find(word);
+    if (found == owners_.end()) return;
+    lists.push_back(&found->second);
+  }
+  if (lists.empty()) return;
+  std::sort(lists.begin(), lists.end(), [](const auto* a, const auto* b) { return a->size() < b->size(); });
+  for (std::uint32_t id : *lists.front()) {
+    const bool all = std::all_of(lists.begin() + 1, lists.end(), [id](const auto* list) {
+      return std::binary_search(list->begin(), list->end(), id);
+    });
+    if (all) out.push_back(&names_[id]);
   }
 }
 

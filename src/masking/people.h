@@ -21,6 +21,8 @@ class PeopleIndex {
 
   bool empty() const { return names_.empty(); }
   bool has_word(const std::string& folded_word) const { return owners_.contains(folded_word); }
+  // True when the index holds the whole name with this `fold_key`.
+  bool has_name(const std::string& key) const { return by_key_.contains(key); }
 
   struct Person {
     std::string key;    // fold_key of the name

@@ -10,6 +10,7 @@ namespace orvane {
 
 Result<std::size_t> Vault::add_dictionary_entries(std::span<const DictEntry> entries) {
   std::size_t added = 0;
+  forget_engine();
   Status stored = in_transaction([&]() -> Status {
     // Unlike a single add, a value the dictionary already holds is left as it is: a list
     // adds names, it never changes the kind of one the user set by hand.

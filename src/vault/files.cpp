@@ -90,6 +90,11 @@ Result<std::optional<std::string>> Vault::file_sent_text(std::string_view file_i
   return query.optional_text(0);
 }
 
-Status Vault::in_transaction(const std::function<Status()>& work) { return sql::in_transaction(db_, work); }
+Status Vault::in_transaction(const std::function<Status()>& work) {
+  Status done = sql::in_transaction(db_, work);
+  // What was undone may have been the dictionary or the settings.
+  if (!done) forget_engine();
+  return done;
+}
 
 }  // namespace orvane

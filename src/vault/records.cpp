@@ -354,10 +354,12 @@ Status Vault::add_dictionary_entry(std::string_view value, EntityKind kind) {
   upsert.bind(2, std::string_view(key));
   upsert.bind(3, rule_id(kind));
   upsert.bind(4, std::string_view(now));
+  forget_engine();
   return upsert.run();
 }
 
 Status Vault::remove_dictionary_entry(std::string_view value) {
+  forget_engine();
   const std::string key = fold_key(value);
   sql::Statement remove(db_, "DELETE FROM dictionary WHERE value_key = ?1");
   if (remove.error()) return fail(*remove.error());
@@ -382,6 +384,7 @@ Result<MaskingSettings> Vault::masking_settings() {
 
 Status Vault::set_masking_settings(const MaskingSettings& settings) {
   if (auto unknown = first_unknown_rule(settings.rules)) return fail(AppError::unknown_rule(*unknown));
+  forget_engine();
   return write_setting(db_, kMaskingKey, to_json(settings).dump());
 }
 
@@ -390,6 +393,7 @@ Result<std::optional<std::string>> Vault::setting(std::string_view key) {
 }
 
 Status Vault::set_setting(std::string_view key, std::string_view value) {
+  if (key == kMaskingKey) forget_engine();
   return write_setting(db_, key, value);
 }
 
@@ -412,13 +416,30 @@ Status Vault::set_auto_lock_minutes(std::uint32_t minutes) {
   return write_setting(db_, kAutoLockKey, std::to_string(minutes));
 }
 
-Result<MaskingEngine> Vault::masking_engine() {
+Result<std::shared_ptr<const MaskingEngine>> Vault::masking_engine() {
+  // Changes when another connection commits; this connection's own writes forget the
+  // engine where they happen.
+  sql::Statement version_query(db_, "PRAGMA data_version");
+  if (version_query.error()) return fail(*version_query.error());
+  auto row = version_query.step();
+  if (!row) return fail(row.error());
+  const std::int64_t version = *row ? version_query.integer(0) : 0;
+  if (engine_ && version == engine_data_version_) return engine_;
+
   auto settings = masking_settings();
   if (!settings) return fail(settings.error());
   KindSet kinds = enabled_kinds(settings->rules);
   auto entries = dictionary();
   if (!entries) return fail(entries.error());
-  return MaskingEngine(std::move(*entries), std::move(kinds), settings->enabled);
+  auto built = std::make_shared<const MaskingEngine>(std::move(*entries), std::move(kinds), settings->enabled);
+  // Built from writes a transaction still holds: a rollback (of it or of a savepoint
+  // inside it) would leave the kept engine describing data that is no longer there.
+  if (sqlite3_get_autocommit(db_) == 0) return built;
+  engine_ = std::move(built);
+  engine_data_version_ = version;
+  return engine_;
 }
+
+void Vault::forget_engine() { engine_.reset(); }
 
 }  // namespace orvane

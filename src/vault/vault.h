@@ -121,8 +121,12 @@ class Vault {
   Result<std::uint32_t> auto_lock_minutes();
   // Other "otomatik kilit süresi en fazla 24 saat olabilir" above 1440.
   Status set_auto_lock_minutes(std::uint32_t minutes);
-  // The engine built from the stored settings and dictionary.
-  Result<MaskingEngine> masking_engine();
+  // The engine built from the stored settings and dictionary. Building it costs far more
+  // than masking a message with it, so it is built once and kept until the dictionary or
+  // the settings change: through this vault's own writes, a rolled-back transaction, or
+  // another connection's commit (SQLite's data_version). A lock or a restore closes the
+  // vault and so starts afresh.
+  Result<std::shared_ptr<const MaskingEngine>> masking_engine();
   // A setting that belongs to another part of the program, stored as text under its key
   // (for instance the AI connection); none when nothing is stored.
   Result<std::optional<std::string>> setting(std::string_view key);
@@ -160,9 +164,14 @@ class Vault {
                                      std::string_view content, std::optional<std::string_view> sent_content);
   Status insert_mask_entries(std::string_view conversation_id, std::span<const MaskEntry> entries);
 
+  // Drops the kept engine: the next `masking_engine` builds it from what is stored.
+  void forget_engine();
+
   std::filesystem::path path_;
   sqlite3* db_;
   VaultKey key_;
+  std::shared_ptr<const MaskingEngine> engine_;
+  std::int64_t engine_data_version_ = 0;  // data_version when `engine_` was built
 };
 
 // What can be told about a backup file without its key: at least one SQLCipher page,

@@ -63,6 +63,10 @@ TEST_F(PrivacyCues, CountsPersonalValuesWithMaskingOffAndStoresNothing) {
   settings["rules"]["tckn"] = false;
   ok("masking_settings_set", {{"settings", settings}});
   EXPECT_EQ(ok("masking_count", {{"text", text}})["count"], 1);
+  // Switched on again: the same count from the engine the masking commands use.
+  settings["enabled"] = true;
+  ok("masking_settings_set", {{"settings", settings}});
+  EXPECT_EQ(ok("masking_count", {{"text", text}})["count"], 1);
 }
 
 }  // namespace

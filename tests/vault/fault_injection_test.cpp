@@ -55,7 +55,7 @@ Result<std::string> commit(Vault& vault, const std::string& conversation, const 
   if (!engine) return fail(engine.error());
   auto table = vault.mapping_table(conversation);
   if (!table) return fail(table.error());
-  MaskOutcome outcome = engine->mask(text, *table);
+  MaskOutcome outcome = (*engine)->mask(text, *table);
   return vault.commit_masked_message(conversation, text, outcome.masked, outcome.entries);
 }
 

@@ -1,6 +1,7 @@
 // The record operations of an open vault.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <regex>
 
@@ -279,20 +280,98 @@ TEST_F(RecordsTest, EngineFollowsTheStoredSettingsAndDictionary) {
   ASSERT_TRUE(vault_->add_dictionary_entry("Zeynep Kaya", EntityKind::Kisi).has_value());
   auto engine = vault_->masking_engine();
   ASSERT_TRUE(engine.has_value());
-  EXPECT_TRUE(engine->enabled());
-  EXPECT_EQ(engine->enabled_kinds(), (KindSet{EntityKind::Tckn, EntityKind::Vkn, EntityKind::Tel, EntityKind::Esas,
-                                              EntityKind::Kisi, EntityKind::Kurum}));
-  EXPECT_EQ(engine->dictionary(), (std::vector<DictEntry>{{"Zeynep Kaya", EntityKind::Kisi}}));
+  EXPECT_TRUE((*engine)->enabled());
+  EXPECT_EQ((*engine)->enabled_kinds(), enabled_kinds(default_rules()));
+  EXPECT_EQ((*engine)->dictionary(), (std::vector<DictEntry>{{"Zeynep Kaya", EntityKind::Kisi}}));
 
   ASSERT_TRUE(vault_->set_masking_settings(MaskingSettings{true, {{"tckn", false}}, true}).has_value());
   engine = vault_->masking_engine();
   ASSERT_TRUE(engine.has_value());
-  EXPECT_TRUE(engine->enabled_kinds().empty());
+  EXPECT_TRUE((*engine)->enabled_kinds().empty());
 
   ASSERT_TRUE(vault_->set_masking_settings(MaskingSettings{false, {{"adres", true}}, true}).has_value());
   engine = vault_->masking_engine();
-  EXPECT_FALSE(engine->enabled());
-  EXPECT_EQ(engine->enabled_kinds(), KindSet{EntityKind::Adres});
+  EXPECT_FALSE((*engine)->enabled());
+  EXPECT_EQ((*engine)->enabled_kinds(), KindSet{EntityKind::Adres});
+}
+
+// The engine is built once and kept; every way the dictionary or the settings can change
+// gives the next call a new engine built from what is stored then. The rows run in order
+// on one vault.
+TEST_F(RecordsTest, EngineIsKeptUntilTheDictionaryOrSettingsChange) {
+  using Dictionary = std::vector<DictEntry>;
+  const auto current = [&] {
+    auto engine = vault_->masking_engine();
+    EXPECT_TRUE(engine.has_value());
+    return engine ? *engine : nullptr;
+  };
+  const auto first = current();
+  ASSERT_NE(first, nullptr);
+  // Unrelated writes keep it.
+  const std::string id = conversation();
+  ASSERT_TRUE(vault_->append_message(id, "user", "Zeynep", std::nullopt).has_value());
+  ASSERT_TRUE(vault_->set_setting("ai", "{}").has_value());
+  ASSERT_TRUE(vault_->set_auto_lock_minutes(5).has_value());
+  EXPECT_EQ(current(), first);
+
+  const KindSet defaults = enabled_kinds(default_rules());
+  struct Change {
+    const char* what;
+    std::function<Status()> apply;
+    Dictionary dictionary;
+    KindSet kinds;
+  };
+  const Change changes[] = {
+      {"one name added", [&] { return vault_->add_dictionary_entry("Zeynep Kaya", EntityKind::Kisi); },
+       {{"Zeynep Kaya", EntityKind::Kisi}}, defaults},
+      {"a name's kind changed", [&] { return vault_->add_dictionary_entry("Zeynep Kaya", EntityKind::Kurum); },
+       {{"Zeynep Kaya", EntityKind::Kurum}}, defaults},
+      {"a list added",
+       [&]() -> Status {
+         const DictEntry list[] = {{"Ali Veli", EntityKind::Kisi}, {"Zeynep Kaya", EntityKind::Kisi}};
+         auto added = vault_->add_dictionary_entries(list);
+         if (!added) return fail(added.error());
+         return {};
+       },
+       {{"Zeynep Kaya", EntityKind::Kurum}, {"Ali Veli", EntityKind::Kisi}}, defaults},
+      {"a name removed", [&] { return vault_->remove_dictionary_entry("ALİ VELİ"); },
+       {{"Zeynep Kaya", EntityKind::Kurum}}, defaults},
+      {"the settings saved", [&] { return vault_->set_masking_settings(MaskingSettings{true, {{"tckn", false}}, true}); },
+       {{"Zeynep Kaya", EntityKind::Kurum}}, KindSet{}},
+      {"the settings written as text",
+       [&] { return vault_->set_setting("masking", R"({"enabled":true,"rules":{"tel":true},"askBeforeSend":true})"); },
+       {{"Zeynep Kaya", EntityKind::Kurum}}, KindSet{EntityKind::Tel}},
+      {"a transaction rolled back after an engine was built inside it",
+       [&]() -> Status {
+         const Status rolled_back = vault_->in_transaction([&]() -> Status {
+           EXPECT_TRUE(vault_->add_dictionary_entry("Ali Veli", EntityKind::Kisi).has_value());
+           EXPECT_EQ(current()->dictionary().size(), 2u);
+           return fail(AppError::other("vazgeçildi"));
+         });
+         EXPECT_FALSE(rolled_back.has_value());
+         return {};
+       },
+       {{"Zeynep Kaya", EntityKind::Kurum}}, KindSet{EntityKind::Tel}},
+      {"another connection's commit",
+       [&]() -> Status {
+         const auto shell = sqlcipher_shell(path_, key_pragma(key_) +
+                                                       "INSERT INTO dictionary (value, value_key, kind, created_at) "
+                                                       "VALUES ('Deniz Ak', 'deniz ak', 'kisi', '2999-01-01T00:00:00Z');\n");
+         EXPECT_EQ(shell.status, 0) << shell.output;
+         return {};
+       },
+       {{"Zeynep Kaya", EntityKind::Kurum}, {"Deniz Ak", EntityKind::Kisi}}, KindSet{EntityKind::Tel}},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    const auto before = current();
+    ASSERT_TRUE(change.apply().has_value());
+    const auto after = current();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after->dictionary(), change.dictionary);
+    EXPECT_EQ(after->enabled_kinds(), change.kinds);
+    EXPECT_EQ(current(), after);  // and kept again
+  }
 }
 
 TEST_F(RecordsTest, AutoLockMinutes) {
