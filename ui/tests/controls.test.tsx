@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { useState } from 'preact/hooks';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { Button, Dialog, Switch } from '../src/controls';
+import { Button, Dialog, FormRow, Switch, TextField, useEscape } from '../src/controls';
 
 afterEach(cleanup);
 
@@ -66,10 +66,48 @@ describe('Switch', () => {
 });
 
 describe('Button', () => {
-  it.each(['primary', 'secondary', 'ghost', 'cloud', 'danger'] as const)('%s variant', (variant) => {
+  it.each(['primary', 'secondary', 'ghost', 'cloud', 'danger', 'main', 'text'] as const)('%s variant', (variant) => {
     render(<Button variant={variant}>Tamam</Button>);
     const button = screen.getByRole('button', { name: 'Tamam' });
     expect(button.className).toContain(`btn--${variant}`);
     expect(button.getAttribute('type')).toBe('button');
+  });
+});
+
+describe('TextField', () => {
+  function Panel({ onClose, ...handlers }: { onClose: () => void; onEnter?: () => void; onEscape?: () => void }) {
+    useEscape(onClose);
+    const [text, setText] = useState('');
+    return (
+      <FormRow label="Ad" hint="Enter ekler">
+        <TextField value={text} onValue={setText} focusOnMount {...handlers} />
+      </FormRow>
+    );
+  }
+
+  it('is focused at once, labelled by its row, and Enter submits without reaching the panel', () => {
+    const onEnter = vi.fn();
+    const onClose = vi.fn();
+    render(<Panel onClose={onClose} onEnter={onEnter} />);
+    const field = screen.getByRole('textbox', { name: 'Ad' }) as HTMLInputElement;
+    expect(document.activeElement).toBe(field);
+    fireEvent.input(field, { target: { value: 'Ayşe' } });
+    expect(field.value).toBe('Ayşe');
+    fireEvent.keyDown(field, { key: 'a' });
+    expect(onEnter).not.toHaveBeenCalled();
+    expect(fireEvent.keyDown(field, { key: 'Enter' })).toBe(false);
+    expect(onEnter).toHaveBeenCalledTimes(1);
+    // Without an Escape handler the panel around the field closes as usual.
+    fireEvent.keyDown(field, { key: 'Escape' });
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it('Escape with a handler leaves the field and keeps the panel open', () => {
+    const onEscape = vi.fn();
+    const onClose = vi.fn();
+    render(<Panel onClose={onClose} onEscape={onEscape} />);
+    fireEvent.keyDown(screen.getByRole('textbox', { name: 'Ad' }), { key: 'Escape' });
+    expect(onEscape).toHaveBeenCalledTimes(1);
+    expect(onClose).not.toHaveBeenCalled();
   });
 });

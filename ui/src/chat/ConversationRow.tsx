@@ -1,6 +1,6 @@
 import type { ComponentChildren } from 'preact';
-import { useEffect, useRef, useState } from 'preact/hooks';
-import { IconBin, IconPencil, IconThreeDots, useEscape, useFocusTrap } from '../controls';
+import { useRef, useState } from 'preact/hooks';
+import { IconBin, IconPencil, IconThreeDots, TextField, useEscape, useFocusTrap } from '../controls';
 import type { SearchSnippet } from './conversationSearch';
 import type { Conversation } from './model';
 
@@ -91,10 +91,6 @@ export function ConversationRow({ row, active, menuOpen, onSelect, onToggleMenu,
 function RenameBox({ title, onDone }: { title: string; onDone: (next: string | null) => void }) {
   const ref = useRef<HTMLInputElement>(null);
   const finished = useRef(false);
-  useEffect(() => {
-    ref.current?.focus();
-    ref.current?.select();
-  }, []);
   const finish = (save: boolean) => {
     if (finished.current) return;
     finished.current = true;
@@ -104,22 +100,16 @@ function RenameBox({ title, onDone }: { title: string; onDone: (next: string | n
   };
   return (
     <div class="conv-row conv-row--editing">
-      <input
-        ref={ref}
+      <TextField
+        inputRef={ref}
         class="conv-row__edit"
         defaultValue={title}
         maxLength={TITLE_MAX_LENGTH}
         aria-label="Sohbet adı"
-        onKeyDown={(e) => {
-          if (e.key === 'Enter') {
-            e.preventDefault();
-            finish(true);
-          } else if (e.key === 'Escape') {
-            e.preventDefault();
-            e.stopPropagation();
-            finish(false);
-          }
-        }}
+        focusOnMount
+        selectOnMount
+        onEnter={() => finish(true)}
+        onEscape={() => finish(false)}
         onBlur={() => finish(true)}
       />
       <div class="conv-row__hint">Enter kaydeder · Esc vazgeçer</div>

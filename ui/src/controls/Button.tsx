@@ -1,18 +1,31 @@
 import type { ComponentChildren, JSX } from 'preact';
 
-export type ButtonVariant = 'primary' | 'secondary' | 'ghost' | 'cloud' | 'danger';
+/**
+ * The five looks of an ordinary button, the vault screens' main action (full width, rail
+ * colour) and a text button (accent text, no frame).
+ */
+export type ButtonVariant = 'primary' | 'secondary' | 'ghost' | 'cloud' | 'danger' | 'main' | 'text';
+/** Small buttons sit in banners and file rows, large ones head a column. */
+export type ButtonSize = 'small' | 'regular' | 'large';
 
-export interface ButtonProps extends Omit<JSX.ButtonHTMLAttributes<HTMLButtonElement>, 'icon'> {
+export interface ButtonProps extends Omit<JSX.ButtonHTMLAttributes<HTMLButtonElement>, 'icon' | 'size'> {
   variant?: ButtonVariant;
+  size?: ButtonSize;
+  /** Fills the width of its container. */
+  wide?: boolean;
   /** An icon drawn before the text. */
   icon?: ComponentChildren;
   children?: ComponentChildren;
 }
 
-/** Icon and text side by side; five variants, secondary by default. */
-export function Button({ variant = 'secondary', icon, children, class: cls, type, ...rest }: ButtonProps) {
+/** Icon and text side by side; secondary by default. */
+export function Button({ variant = 'secondary', size = 'regular', wide = false, icon, children, class: cls, type, ...rest }: ButtonProps) {
+  const classes = ['btn', `btn--${variant}`];
+  if (size !== 'regular') classes.push(`btn--${size}`);
+  if (wide) classes.push('btn--wide');
+  if (cls) classes.push(String(cls));
   return (
-    <button type={type ?? 'button'} class={`btn btn--${variant}${cls ? ` ${cls}` : ''}`} {...rest}>
+    <button type={type ?? 'button'} class={classes.join(' ')} {...rest}>
       {icon}
       {children}
     </button>

@@ -1,5 +1,8 @@
 export { Button } from './Button';
-export type { ButtonVariant, ButtonProps } from './Button';
+export type { ButtonVariant, ButtonSize, ButtonProps } from './Button';
+export { TextField } from './TextField';
+export type { TextFieldProps } from './TextField';
+export { FormRow } from './FormRow';
 export { Switch } from './Switch';
 export { Badge } from './Badge';
 export type { Tone } from './Badge';

@@ -49,9 +49,9 @@ export function RecoveryPhraseScreen({ words }: { words: string[] }) {
           <input type="checkbox" checked={written} onChange={(e) => setWritten(e.currentTarget.checked)} />
           Kurtarma ifadesini güvenli bir yere yazdım.
         </label>
-        <button type="button" class="vault-main-button" disabled={!written} onClick={() => void vault.finishSetup()}>
+        <Button variant="main" wide class="vault-main-action" disabled={!written} onClick={() => void vault.finishSetup()}>
           Kasayı aç
-        </button>
+        </Button>
       </WindowCard>
     </CenteredPage>
   );

@@ -3,6 +3,7 @@ import { useApp } from '../app/context';
 import { useStore } from '../app/store';
 import {
   Badge,
+  Button,
   CenteredPage,
   ErrorBox,
   IconFolderOpen,
@@ -10,6 +11,7 @@ import {
   IconWarning,
   InfoTile,
   Switch,
+  TextField,
   WindowCard,
 } from '../controls';
 import { passwordAcceptable, setupPasswordProblems } from './passwordRules';
@@ -65,21 +67,19 @@ export function SetupScreen() {
           </div>
           {withPassword && (
             <div class="password-box__fields">
-              <input
-                class="field"
+              <TextField
                 type="password"
                 placeholder="Ana parola (en az 8 karakter)"
                 aria-label="Ana parola (en az 8 karakter)"
                 value={password}
-                onInput={(e) => setPassword(e.currentTarget.value)}
+                onValue={setPassword}
               />
-              <input
-                class="field"
+              <TextField
                 type="password"
                 placeholder="Parolayı tekrar yazın"
                 aria-label="Parolayı tekrar yazın"
                 value={repeat}
-                onInput={(e) => setRepeat(e.currentTarget.value)}
+                onValue={setRepeat}
               />
               {problems.map((p) => (
                 <p key={p} class="password-box__problem">
@@ -92,14 +92,9 @@ export function SetupScreen() {
 
         {state.error && <ErrorBox text={state.error} />}
 
-        <button
-          type="button"
-          class="vault-main-button"
-          disabled={!canCreate}
-          onClick={() => void vault.create(withPassword ? password : null)}
-        >
+        <Button variant="main" wide class="vault-main-action" disabled={!canCreate} onClick={() => void vault.create(withPassword ? password : null)}>
           {state.busy ? 'Kasa oluşturuluyor…' : 'Kasayı oluştur ve başla'}
-        </button>
+        </Button>
         {restoring ? (
           <div class="password-box restore-box">
             <div class="password-box__title">Yedekten geri yükle</div>
@@ -110,24 +105,19 @@ export function SetupScreen() {
               <PhraseField value={phrase} onInput={setPhrase} />
             </div>
             <div class="restore-box__actions">
-              <button type="button" class="vault-text-button" disabled={state.busy} onClick={() => setRestoring(false)}>
+              <Button variant="text" disabled={state.busy} onClick={() => setRestoring(false)}>
                 Vazgeç
-              </button>
-              <button
-                type="button"
-                class="btn btn--secondary"
-                disabled={state.busy || phrase.trim() === ''}
-                onClick={() => void vault.restore(phrase.trim())}
-              >
+              </Button>
+              <Button disabled={state.busy || phrase.trim() === ''} onClick={() => void vault.restore(phrase.trim())}>
                 Yedeği seç ve geri yükle
-              </button>
+              </Button>
             </div>
           </div>
         ) : (
           <div class="vault-text-button-row">
-            <button type="button" class="vault-text-button" disabled={state.busy} onClick={() => setRestoring(true)}>
+            <Button variant="text" disabled={state.busy} onClick={() => setRestoring(true)}>
               Yedekten geri yükle
-            </button>
+            </Button>
           </div>
         )}
       </WindowCard>

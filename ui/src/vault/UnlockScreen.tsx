@@ -1,7 +1,7 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useState } from 'preact/hooks';
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
-import { AppMark, CenteredPage, ErrorBox, IconLock, IconShieldCheck, WindowCard } from '../controls';
+import { AppMark, Button, CenteredPage, ErrorBox, IconLock, IconShieldCheck, TextField, WindowCard } from '../controls';
 import { modeOf, waitText } from './controller';
 import { PhraseField } from './PhraseField';
 
@@ -27,9 +27,9 @@ export function UnlockScreen() {
             <p class="unlock__warning" role="alert">
               {state.keychainWarning}
             </p>
-            <button type="button" class="vault-main-button" autoFocus onClick={() => void vault.acknowledgeKeychainWarning()}>
+            <Button variant="main" wide class="vault-main-action" autoFocus onClick={() => void vault.acknowledgeKeychainWarning()}>
               Anladım, devam et
-            </button>
+            </Button>
           </div>
         </WindowCard>
       </CenteredPage>
@@ -47,13 +47,13 @@ export function UnlockScreen() {
               Kasa anahtarı bu cihazın anahtar deposunda duruyor. Açmak için işletim sistemi sizden onay isteyebilir.
             </p>
             {state.error && <ErrorBox text={state.error} />}
-            <button type="button" class="vault-main-button" disabled={state.busy} onClick={() => void vault.unlockWithKeychain()}>
+            <Button variant="main" wide class="vault-main-action" disabled={state.busy} onClick={() => void vault.unlockWithKeychain()}>
               {state.busy ? 'Açılıyor…' : 'Kasayı aç'}
-            </button>
+            </Button>
             <div class="vault-text-button-row">
-              <button type="button" class="vault-text-button" onClick={() => setRecoveryRequested(true)}>
+              <Button variant="text" onClick={() => setRecoveryRequested(true)}>
                 Kurtarma ifadesiyle aç
-              </button>
+              </Button>
             </div>
           </div>
         </WindowCard>
@@ -85,7 +85,15 @@ export function UnlockScreen() {
           ) : (
             <>
               <p class="unlock__text">Kasa ana parolanızla şifrelendi. Parola yalnızca bu cihazda doğrulanır.</p>
-              <PasswordField value={password} onInput={setPassword} onEnter={() => password !== '' && submit()} />
+              <TextField
+                type="password"
+                placeholder="Ana parola"
+                aria-label="Ana parola"
+                focusOnMount
+                value={password}
+                onValue={setPassword}
+                onEnter={() => password !== '' && submit()}
+              />
             </>
           )}
           {state.error && <ErrorBox text={state.error} />}
@@ -94,14 +102,14 @@ export function UnlockScreen() {
               {waitText(state.waitSeconds)}
             </p>
           )}
-          <button type="button" class="vault-main-button" disabled={state.busy || waiting || input === ''} onClick={submit}>
+          <Button variant="main" wide class="vault-main-action" disabled={state.busy || waiting || input === ''} onClick={submit}>
             {state.busy ? 'Açılıyor…' : 'Kasayı aç'}
-          </button>
+          </Button>
           {mode === 'password' && keyFileError === null && (
             <div class="vault-text-button-row">
-              <button type="button" class="vault-text-button" onClick={() => setRecovery(!recovery)}>
+              <Button variant="text" onClick={() => setRecovery(!recovery)}>
                 {recovery ? 'Parolayla aç' : 'Parolamı unuttum — kurtarma ifadesi'}
-              </button>
+              </Button>
             </div>
           )}
           <div class="unlock__facts">
@@ -127,26 +135,4 @@ function recoveryParagraph(keyFileError: string | null, mode: string | null): st
     return 'Parolanızı unuttuysanız kasayı 12 kelimelik kurtarma ifadenizle açabilirsiniz. Parola değişmez: sonraki açılışlarda yine parolanız ya da kurtarma ifadeniz gerekir.';
   }
   return 'Kasa anahtarı bu cihazda bulunamadı. 12 kelimelik kurtarma ifadenizi girerek kasayı açabilirsiniz.';
-}
-
-function PasswordField({ value, onInput, onEnter }: { value: string; onInput: (v: string) => void; onEnter: () => void }) {
-  const ref = useRef<HTMLInputElement>(null);
-  useEffect(() => ref.current?.focus(), []);
-  return (
-    <input
-      ref={ref}
-      class="field"
-      type="password"
-      placeholder="Ana parola"
-      aria-label="Ana parola"
-      value={value}
-      onInput={(e) => onInput(e.currentTarget.value)}
-      onKeyDown={(e) => {
-        if (e.key === 'Enter') {
-          e.preventDefault();
-          onEnter();
-        }
-      }}
-    />
-  );
 }
