@@ -4,7 +4,7 @@ import { useMemo, useState } from 'preact/hooks';
 import { Copy, Square } from 'lucide-preact';
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
-import { AppMark, WordMark } from '../controls';
+import { AppMark, Button, WordMark } from '../controls';
 import { Collapsible } from '../chat/Collapsible';
 import type { MaskEntry, Message } from '../chat/model';
 import { NOTICE_COPIED_MASKED, NOTICE_COPIED_REAL, NOTICE_COPIED_RESTORED } from './controller';
@@ -115,10 +115,10 @@ export function LiveAnswerBubble() {
       </div>
       <div class="msg__footer msg__footer--assistant">
         <span class="live-where">{live.destination ? `${live.destination} yanıtlıyor` : 'Yanıt geliyor'}</span>
-        <button type="button" class="btn btn--secondary live-stop" disabled={live.stopping} onClick={() => void assistant.stop()}>
+        <Button class="live-stop" disabled={live.stopping} onClick={() => void assistant.stop()}>
           <Square size={11} aria-hidden="true" />
           {live.stopping ? 'Durduruluyor…' : 'Durdur'}
-        </button>
+        </Button>
       </div>
     </div>
   );

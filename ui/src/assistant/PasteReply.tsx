@@ -13,10 +13,10 @@ export function PasteReplyButton() {
   if (activeId === null) return null;
   return (
     <>
-      <button type="button" class="btn btn--secondary paste-reply-btn" onClick={() => setOpen(true)}>
+      <Button class="paste-reply-btn" onClick={() => setOpen(true)}>
         <ClipboardPaste size={14} aria-hidden="true" />
         Yapay zekâ yanıtını ekle
-      </button>
+      </Button>
       {open && <PasteReplyDialog conversationId={activeId} onClose={() => setOpen(false)} />}
     </>
   );

@@ -1,7 +1,7 @@
 import { useMemo, useState } from 'preact/hooks';
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
-import { IconMagnifier, IconPlus } from '../controls';
+import { Button, IconMagnifier, IconPlus } from '../controls';
 import { useConversationSearch, type SearchSnippet } from './conversationSearch';
 import { ConversationRow } from './ConversationRow';
 import './search.css';
@@ -49,10 +49,9 @@ export function ConversationList() {
   return (
     <aside class="conv-list" aria-label="Sohbetler">
       <div class="conv-list__top">
-        <button type="button" class="conv-list__new" onClick={() => chat.startNew()}>
-          <IconPlus />
+        <Button variant="primary" size="large" wide icon={<IconPlus />} onClick={() => chat.startNew()}>
           Yeni yerel sohbet
-        </button>
+        </Button>
         <label class="conv-search">
           <IconMagnifier />
           <input

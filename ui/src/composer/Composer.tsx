@@ -1,6 +1,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
+import { Button } from '../controls';
 import { AttachButton, DocumentTray } from '../documents/DocumentTray';
 import { draftKey } from './drafts';
 import { MaskingOffDialog } from './MaskingOffDialog';
@@ -88,9 +89,9 @@ export function Composer() {
           </button>
           <AttachButton />
           <span class="composer__fill" />
-          <button type="button" class="composer__send" disabled={!canSend} onClick={sendNow}>
+          <Button variant="primary" disabled={!canSend} onClick={sendNow}>
             {sending ? 'Gönderiliyor…' : 'Gönder'}
-          </button>
+          </Button>
         </div>
       </div>
       {enabled && (

@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { inWindowShell } from '../bridge';
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
-import { IconCross, IconDownload } from '../controls';
+import { Button, IconCross, IconDownload } from '../controls';
 import type { ExportFormat, StoredDocument } from './controller';
 import './documents.css';
 
@@ -78,10 +78,9 @@ function FileRow({ file }: { file: StoredDocument }) {
         <option value="docx">DOCX</option>
         <option value="txt">TXT</option>
       </select>
-      <button type="button" class="doc-file__save" onClick={() => void documents.exportMasked(file.id, format)}>
-        <IconDownload size={12} aria-hidden="true" />
+      <Button size="small" icon={<IconDownload size={12} aria-hidden="true" />} onClick={() => void documents.exportMasked(file.id, format)}>
         Maskeli belgeyi kaydet
-      </button>
+      </Button>
     </li>
   );
 }
@@ -150,10 +149,9 @@ export function DocumentTray() {
             value={job.pages > 0 ? job.donePages : undefined}
             aria-label={`${percent} %`}
           />
-          <button type="button" class="doc-progress__cancel" onClick={() => void documents.cancel()}>
-            <IconCross size={12} aria-hidden="true" />
+          <Button size="small" icon={<IconCross size={12} aria-hidden="true" />} onClick={() => void documents.cancel()}>
             İptal
-          </button>
+          </Button>
         </div>
       )}
       {shown.length > 0 && (

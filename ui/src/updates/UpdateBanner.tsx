@@ -1,6 +1,6 @@
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
-import { IconDownload } from '../controls';
+import { Button, IconDownload } from '../controls';
 import { bannerText, type UpdateController } from './controller';
 import './updates.css';
 
@@ -13,9 +13,9 @@ export function UpdateBanner({ updates }: { updates: UpdateController }) {
     <div class="update-banner" role="status">
       <IconDownload class="update-banner__icon" aria-hidden="true" />
       <span class="update-banner__text">{text}</span>
-      <button type="button" class="update-banner__button" disabled={state.installing} onClick={() => void updates.install()}>
+      <Button variant="primary" size="small" class="update-banner__button" disabled={state.installing} onClick={() => void updates.install()}>
         {button}
-      </button>
+      </Button>
     </div>
   );
 }
