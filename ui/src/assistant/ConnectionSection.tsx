@@ -2,7 +2,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
-import { Button, Card, SectionHeading, SectionLabel, Switch } from '../controls';
+import { Button, Card, FormRow, SectionHeading, SectionLabel, Switch, TextField } from '../controls';
 
 export function ConnectionSection() {
   const { assistant } = useApp();
@@ -33,6 +33,11 @@ export function ConnectionSection() {
     if (saved) setApiKey('');
     // A refused change leaves the switch as stored.
     else setEnabled(assistant.get().connection?.enabled ?? false);
+  };
+
+  // "Kaydet", or Enter in a field: the form as typed; an empty key field keeps the stored key.
+  const saveForm = () => {
+    if (!busy) void save({ enabled, apiKey: apiKey === '' ? undefined : apiKey });
   };
 
   return (
@@ -68,45 +73,51 @@ export function ConnectionSection() {
       </Card>
       <SectionLabel>Sunucu</SectionLabel>
       <Card class="settings-card connection-form">
-        <label class="connection-field">
-          <span>Sunucu adresi</span>
-          <input
+        <FormRow
+          label="Sunucu adresi"
+          hint="Uzak sunucular için https:// gerekir; http yalnızca bu bilgisayardaki bir sunucu için (ör. http://127.0.0.1:11434/v1)."
+        >
+          <TextField
             type="url"
             value={baseUrl}
             placeholder="https://api.openai.com/v1"
             spellcheck={false}
-            onInput={(e) => {
+            onValue={(value) => {
               touched.current = true;
-              setBaseUrl(e.currentTarget.value);
+              setBaseUrl(value);
             }}
+            onEnter={saveForm}
           />
-          <small>Uzak sunucular için https:// gerekir; http yalnızca bu bilgisayardaki bir sunucu için (ör. http://127.0.0.1:11434/v1).</small>
-        </label>
-        <label class="connection-field">
-          <span>Model</span>
-          <input type="text" value={model} placeholder="ör. gpt-4o-mini, llama3.1" spellcheck={false} onInput={(e) => {
+        </FormRow>
+        <FormRow label="Model">
+          <TextField
+            value={model}
+            placeholder="ör. gpt-4o-mini, llama3.1"
+            spellcheck={false}
+            onValue={(value) => {
               touched.current = true;
-              setModel(e.currentTarget.value);
-            }} />
-        </label>
-        <label class="connection-field">
-          <span>API anahtarı</span>
-          <input
+              setModel(value);
+            }}
+            onEnter={saveForm}
+          />
+        </FormRow>
+        <FormRow label="API anahtarı" hint="Anahtar yalnızca şifreli kasada saklanır; ekranda ve kayıtlarda gösterilmez.">
+          <TextField
             type="password"
             value={apiKey}
             autoComplete="off"
             placeholder={connection?.hasKey ? 'Kayıtlı anahtar korunur; değiştirmek için yenisini yazın' : 'Yerel sunucular için boş bırakılabilir'}
-            onInput={(e) => setApiKey(e.currentTarget.value)}
+            onValue={setApiKey}
+            onEnter={saveForm}
           />
-          <small>Anahtar yalnızca şifreli kasada saklanır; ekranda ve kayıtlarda gösterilmez.</small>
-        </label>
+        </FormRow>
         <div class="connection-actions">
           {connection?.hasKey && (
             <Button variant="ghost" disabled={busy} onClick={() => void save({ enabled, apiKey: '' })}>
               Kayıtlı anahtarı sil
             </Button>
           )}
-          <Button variant="primary" disabled={busy} onClick={() => void save({ enabled, apiKey: apiKey === '' ? undefined : apiKey })}>
+          <Button variant="primary" disabled={busy} onClick={saveForm}>
             Kaydet
           </Button>
         </div>

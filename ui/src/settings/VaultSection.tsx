@@ -1,7 +1,21 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useState } from 'preact/hooks';
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
-import { Button, Card, ErrorBox, IconDriveArrow, IconKey, IconShieldCheck, IconTimer, IconWarning, Notice, SectionHeading, SectionLabel } from '../controls';
+import {
+  Button,
+  Card,
+  ErrorBox,
+  FormRow,
+  IconDriveArrow,
+  IconKey,
+  IconShieldCheck,
+  IconTimer,
+  IconWarning,
+  Notice,
+  SectionHeading,
+  SectionLabel,
+  TextField,
+} from '../controls';
 import { modeOf } from '../vault/controller';
 import { FORM_FIELDS, passwordFormProblems, passwordFormValid, type PasswordFormMode } from './passwordForm';
 import { idleChoicesFor } from './rules';
@@ -177,15 +191,10 @@ function PasswordForm({ mode, busy, onStart, onSucceeded, onCancel }: PasswordFo
   const [current, setCurrent] = useState('');
   const [next, setNext] = useState('');
   const [repeat, setRepeat] = useState('');
-  const first = useRef<HTMLInputElement>(null);
   const fields = { current, next, repeat };
   const shown = FORM_FIELDS[mode];
   const problems = passwordFormProblems(mode, fields);
   const valid = passwordFormValid(mode, fields);
-
-  useEffect(() => {
-    first.current?.focus();
-  }, []);
 
   const submit = async () => {
     if (!valid || busy) return;
@@ -196,26 +205,18 @@ function PasswordForm({ mode, busy, onStart, onSucceeded, onCancel }: PasswordFo
         : await vault.setPassword(mode === 'change' ? current : null, next);
     if (ok) onSucceeded(PASSWORD_DONE[mode]);
   };
-  const onKeyDown = (e: KeyboardEvent) => {
-    if (e.key === 'Enter') {
-      e.preventDefault();
-      void submit();
-    }
-  };
   const input = (field: keyof typeof FIELDS, value: string, set: (v: string) => void, focus: boolean) => (
-    <label class="password-form__field">
-      <span class="password-form__label">{FIELDS[field].label}</span>
-      <input
-        ref={focus ? first : undefined}
+    <FormRow label={FIELDS[field].label}>
+      <TextField
         type="password"
-        class="field"
         placeholder={FIELDS[field].placeholder}
         autoComplete={FIELDS[field].autoComplete}
+        focusOnMount={focus}
         value={value}
-        onInput={(e) => set(e.currentTarget.value)}
-        onKeyDown={onKeyDown}
+        onValue={set}
+        onEnter={() => void submit()}
       />
-    </label>
+    </FormRow>
   );
 
   return (

@@ -1,5 +1,5 @@
-import { useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { Button, IconCross } from '../../controls';
+import { useState } from 'preact/hooks';
+import { Button, IconCross, TextField } from '../../controls';
 import type { PartyKind } from '../maskingSettings';
 import { KindOptions } from './KindOptions';
 
@@ -24,14 +24,6 @@ export function AddValue({ button, placeholder, fieldLabel, withKind = false, on
   const [open, setOpen] = useState(false);
   const [text, setText] = useState('');
   const [kind, setKind] = useState<PartyKind>('kisi');
-  const field = useRef<HTMLInputElement>(null);
-
-  // The field takes the focus before the first paint, so a key pressed at once (Escape
-  // folding the field) reaches the field and not the panel around it.
-  useLayoutEffect(() => {
-    if (open) field.current?.focus();
-  }, [open]);
-
   const collapse = () => {
     setOpen(false);
     setText('');
@@ -52,22 +44,17 @@ export function AddValue({ button, placeholder, fieldLabel, withKind = false, on
   }
   return (
     <span class="party-form">
-      <input
-        ref={field}
-        class="field party-form__input"
+      {/* Focused before the first paint, so an Escape pressed at once folds the field and
+          does not reach the panel around it. */}
+      <TextField
+        class="party-form__input"
         placeholder={placeholder}
         aria-label={fieldLabel}
+        focusOnMount
         value={text}
-        onInput={(e) => setText(e.currentTarget.value)}
-        onKeyDown={(e) => {
-          if (e.key === 'Enter') {
-            e.preventDefault();
-            add();
-          } else if (e.key === 'Escape') {
-            e.preventDefault();
-            collapse();
-          }
-        }}
+        onValue={setText}
+        onEnter={add}
+        onEscape={collapse}
       />
       {withKind && (
         <select class="field party-form__kind" aria-label="Tür" value={kind} onChange={(e) => setKind(e.currentTarget.value as PartyKind)}>

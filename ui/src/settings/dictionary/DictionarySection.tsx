@@ -2,7 +2,7 @@ import { useMemo, useState } from 'preact/hooks';
 import { useApp } from '../../app/context';
 import { useStore } from '../../app/store';
 import { errorText } from '../../bridge';
-import { SectionLabel } from '../../controls';
+import { SectionLabel, TextField } from '../../controls';
 import type { DictionaryItem } from '../maskingSettings';
 import { KindOptions } from './KindOptions';
 import { AddParty } from './AddParty';
@@ -101,14 +101,14 @@ export function DictionarySection() {
       )}
       {dictionary.length > 0 && (
         <div class="dictionary__filters">
-          <input
+          <TextField
             type="search"
-            class="field dictionary__search"
+            class="dictionary__search"
             placeholder="Sözlükte ara"
             aria-label="Sözlükte ara"
             value={query}
-            onInput={(e) => {
-              setQuery(e.currentTarget.value);
+            onValue={(value) => {
+              setQuery(value);
               setPage(0);
             }}
           />
