@@ -48,7 +48,8 @@ export function TextField({
       value={value}
       onInput={onValue ? (e) => onValue(e.currentTarget.value) : undefined}
       onKeyDown={(e) => {
-        if (e.key === 'Enter' && onEnter) {
+        // An Enter that ends an input method's composition only confirms the composed text.
+        if (e.key === 'Enter' && onEnter && !e.isComposing) {
           e.preventDefault();
           onEnter();
         } else if (e.key === 'Escape' && onEscape) {
