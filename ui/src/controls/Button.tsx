@@ -2,9 +2,10 @@ import type { ComponentChildren, JSX } from 'preact';
 
 /**
  * The five looks of an ordinary button, the vault screens' main action (full width, rail
- * colour) and a text button (accent text, no frame).
+ * colour), a text button (accent text, no frame) and a dashed pill (add something, or a
+ * light action beside a list).
  */
-export type ButtonVariant = 'primary' | 'secondary' | 'ghost' | 'cloud' | 'danger' | 'main' | 'text';
+export type ButtonVariant = 'primary' | 'secondary' | 'ghost' | 'cloud' | 'danger' | 'main' | 'text' | 'dashed';
 /** Small buttons sit in banners and file rows, large ones head a column. */
 export type ButtonSize = 'small' | 'regular' | 'large';
 

@@ -37,9 +37,9 @@ export function AddValue({ button, placeholder, fieldLabel, withKind = false, on
 
   if (!open) {
     return (
-      <button type="button" class="party-add" onClick={() => setOpen(true)}>
+      <Button variant="dashed" onClick={() => setOpen(true)}>
         {button}
-      </button>
+      </Button>
     );
   }
   return (

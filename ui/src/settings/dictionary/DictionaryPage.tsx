@@ -1,4 +1,4 @@
-import { IconCross } from '../../controls';
+import { Button, IconCross } from '../../controls';
 import type { DictionaryItem, PartyKind } from '../maskingSettings';
 import { KindOptions } from './KindOptions';
 
@@ -58,12 +58,12 @@ export function DictionaryPage({ items, page, pages, total, onPage, onKind, onRe
         </span>
         {pages > 1 && (
           <>
-            <button type="button" class="party-add" disabled={page === 0} onClick={() => onPage(page - 1)}>
+            <Button variant="dashed" disabled={page === 0} onClick={() => onPage(page - 1)}>
               Önceki sayfa
-            </button>
-            <button type="button" class="party-add" disabled={page >= pages - 1} onClick={() => onPage(page + 1)}>
+            </Button>
+            <Button variant="dashed" disabled={page >= pages - 1} onClick={() => onPage(page + 1)}>
               Sonraki sayfa
-            </button>
+            </Button>
           </>
         )}
       </div>

@@ -2,7 +2,7 @@ import { useMemo, useState } from 'preact/hooks';
 import { useApp } from '../../app/context';
 import { useStore } from '../../app/store';
 import { errorText } from '../../bridge';
-import { SectionLabel, TextField } from '../../controls';
+import { Button, SectionLabel, TextField } from '../../controls';
 import type { DictionaryItem } from '../maskingSettings';
 import { KindOptions } from './KindOptions';
 import { AddParty } from './AddParty';
@@ -75,15 +75,15 @@ export function DictionarySection() {
       </p>
       <div class="dictionary__tools">
         <AddParty onAdd={(text, k) => void masking.addParty(text, k)} />
-        <button type="button" class="party-add" onClick={() => setIncoming({ from: 'paste' })} disabled={incoming !== null}>
+        <Button variant="dashed" onClick={() => setIncoming({ from: 'paste' })} disabled={incoming !== null}>
           Liste yapıştır
-        </button>
-        <button type="button" class="party-add" onClick={() => void importCsv()} disabled={incoming !== null}>
+        </Button>
+        <Button variant="dashed" onClick={() => void importCsv()} disabled={incoming !== null}>
           CSV içe aktar
-        </button>
-        <button type="button" class="party-add" onClick={() => void exportCsv()} disabled={dictionary.length === 0}>
+        </Button>
+        <Button variant="dashed" onClick={() => void exportCsv()} disabled={dictionary.length === 0}>
           CSV dışa aktar
-        </button>
+        </Button>
       </div>
       {notice && (
         <p class={notice.error ? 'settings-error' : 'dictionary__notice'} role={notice.error ? 'alert' : 'status'}>
