@@ -23,8 +23,8 @@ export function AttachButton() {
   const input = useRef<HTMLInputElement>(null);
   return (
     <>
-      <button
-        type="button"
+      <Button
+        size="small"
         class="doc-attach"
         disabled={job !== null}
         title="PDF, Word (DOCX), UYAP (UDF), metin ya da taranmış görüntü ekleyin"
@@ -34,7 +34,7 @@ export function AttachButton() {
         }}
       >
         Belge ekle
-      </button>
+      </Button>
       <input
         ref={input}
         type="file"

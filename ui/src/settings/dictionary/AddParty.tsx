@@ -64,9 +64,7 @@ export function AddValue({ button, placeholder, fieldLabel, withKind = false, on
       <Button variant="secondary" onClick={add}>
         Ekle
       </Button>
-      <button type="button" class="party-form__cancel" aria-label="Vazgeç" onClick={collapse}>
-        <IconCross aria-hidden="true" />
-      </button>
+      <Button variant="ghost" class="party-form__cancel" aria-label="Vazgeç" icon={<IconCross aria-hidden="true" />} onClick={collapse} />
     </span>
   );
 }
