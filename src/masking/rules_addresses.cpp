@@ -127,6 +127,9 @@ void find_addresses(const Words& words, std::vector<Candidate>& out) {
       if (!joins(words.gap_after(left)) || words.has_suffix(left)) break;
       const Part p = part_of(words, left);
       if (p != Part::Name && p != Part::Number && p != Part::Place && p != Part::Component) break;
+      // A colon after a word is a label's ("Tebligat: Caferağa Mah."), never inside a
+      // street's or neighbourhood's name; only "No:", "K:" and numbers take one.
+      if ((p == Part::Name || p == Part::Place) && words.gap_after(left).starts_with(':')) break;
       if (stops_backwards(words[left])) {
         // A title that begins a neighbourhood's name begins the address too.
         if (neighbourhood_name(words, left, i)) first = left;

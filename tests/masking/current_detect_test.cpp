@@ -100,6 +100,9 @@ TEST(CurrentDetect, WholeAddresses) {
       {"Bursa ili Osmangazi ilçesi, Hamitler Mah. Yeşilyayla Sok. No: 11 adresindeki",
        {"Bursa ili Osmangazi ilçesi, Hamitler Mah. Yeşilyayla Sok. No: 11"}},
       {"Av. Sinan Mah. No: 3", {"Sinan Mah. No: 3"}},
+      // A label before a colon is not the neighbourhood's name.
+      {"Tebligat: Caferağa Mah. Moda Cad. No: 4", {"Caferağa Mah. Moda Cad. No: 4"}},
+      {"Yazışma:Caferağa Mahallesi Moda Caddesi No: 4", {"Caferağa Mahallesi Moda Caddesi No: 4"}},
       {"Eskişehir Yolu üzerinde", {}},
   });
 }
