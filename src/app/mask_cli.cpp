@@ -133,7 +133,8 @@ CliResult<std::vector<DictEntry>> parse_dictionary(const std::string& path, std:
 struct Request {
   std::string text;
   std::vector<DictEntry> dictionary;
-  KindSet kinds = enabled_kinds(default_rules());
+  // None: the detector's default rules.
+  std::optional<KindSet> kinds;
   bool enabled = true;
 };
 
@@ -249,8 +250,9 @@ int mask_cli(const std::vector<std::string>& args, std::istream& in, std::ostrea
   // The first detector stays reachable, unchanged, for comparison.
   const Detector detector =
       options->detector == std::optional<std::string>("seed") ? Detector::Seed : Detector::Current;
-  const MaskingEngine engine(std::move(request->dictionary), std::move(request->kinds),
-                             request->enabled, detector);
+  KindSet kinds = request->kinds.value_or(
+      enabled_kinds(detector == Detector::Seed ? seed_default_rules() : default_rules()));
+  const MaskingEngine engine(std::move(request->dictionary), std::move(kinds), request->enabled, detector);
   MappingTable table;
   std::vector<Candidate> spans;
   const MaskOutcome outcome = engine.mask(request->text, table, spans);

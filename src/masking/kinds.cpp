@@ -38,7 +38,13 @@ std::optional<EntityKind> entity_kind_from_rule_id(std::string_view text) {
 
 MaskingRules default_rules() {
   MaskingRules rules;
-  for (EntityKind kind : kAllEntityKinds) rules.emplace(rule_id(kind), kind != EntityKind::Adres);
+  for (EntityKind kind : kAllEntityKinds) rules.emplace(rule_id(kind), true);
+  return rules;
+}
+
+MaskingRules seed_default_rules() {
+  MaskingRules rules = default_rules();
+  rules[std::string(rule_id(EntityKind::Adres))] = false;
   return rules;
 }
 

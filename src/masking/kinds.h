@@ -32,9 +32,13 @@ std::optional<EntityKind> entity_kind_from_rule_id(std::string_view text);
 // The set of kinds detection keeps.
 using KindSet = std::set<EntityKind>;
 
-// Masking rules: rule id -> on/off. The defaults switch every kind on but "adres".
+// Masking rules: rule id -> on/off. The defaults switch every kind on; vaults keep the
+// rules they stored.
 using MaskingRules = std::map<std::string, bool>;
 MaskingRules default_rules();
+// The defaults of the first detector, which found addresses too poorly to mask them
+// unasked: every kind but "adres". `orvane mask --detector seed` keeps them.
+MaskingRules seed_default_rules();
 
 // The kinds whose rule is present and true; keys that are not rule ids are skipped.
 // Works on any map-like range of (text, bool) pairs.

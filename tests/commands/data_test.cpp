@@ -111,11 +111,42 @@ TEST_F(DataCommands, Dictionary) {
 TEST_F(DataCommands, SettingsRoundTrip) {
   Json settings = ok("masking_settings_get");
   EXPECT_EQ(settings["enabled"], true);
-  EXPECT_EQ(settings["rules"]["adres"], false);
+  EXPECT_EQ(settings["rules"]["adres"], true);
   settings["askBeforeSend"] = false;
   settings["rules"]["tel"] = false;
   EXPECT_EQ(ok("masking_settings_set", {{"settings", settings}}), nullptr);
   EXPECT_EQ(ok("masking_settings_get").dump(), settings.dump());
+}
+
+// A vault that never saved its settings masks addresses; one whose saved settings have the
+// address rule off (or do not name it, as any saved list of rules is read as it stands)
+// keeps it off.
+TEST_F(DataCommands, AddressesFollowTheDefaultOnlyUntilSettingsAreSaved) {
+  const std::string text = "Tebligat: Caferağa Mah. Moda Cad. No: 112/4 Kadıköy/İstanbul.";
+  const std::string masked = "Tebligat: [ADRES_1].";
+  EXPECT_EQ(ok("masking_preview", request(nullptr, text))["masked"], masked);
+  struct Saved {
+    const char* what;
+    Json rules;
+    std::string masked;
+  };
+  Json all_on = ok("masking_settings_get")["rules"];
+  Json adres_off = all_on;
+  adres_off["adres"] = false;
+  Json without_adres = adres_off;
+  without_adres.erase("adres");
+  const Saved cases[] = {
+      {"saved with the address rule off", adres_off, text},
+      {"saved without the address rule", without_adres, text},
+      {"saved with the address rule on", all_on, masked},
+  };
+  for (const Saved& saved : cases) {
+    SCOPED_TRACE(saved.what);
+    const Json settings = {{"enabled", true}, {"rules", saved.rules}, {"askBeforeSend", true}};
+    EXPECT_EQ(ok("masking_settings_set", {{"settings", settings}}), nullptr);
+    EXPECT_EQ(ok("masking_settings_get")["rules"].value("adres", false), saved.rules.value("adres", false));
+    EXPECT_EQ(ok("masking_preview", request(nullptr, text))["masked"], saved.masked);
+  }
 }
 
 TEST_F(DataCommands, PreviewWithoutConversationStoresNothing) {

@@ -48,8 +48,8 @@ const std::string kLetter =
 TEST(MaskCli, PlainDefaults) {
   const CliRun r = run({}, kLetter);
   EXPECT_EQ(r.status, 0) << r.err;
-  // The current detector: street words are no names.
-  EXPECT_EQ(r.out, "Sayın [KİŞİ_1] (TC [TCKN_1]), Atatürk Mah. Lale Sok. No: 4 adresinde.\n");
+  // The current detector, every kind on: the whole address is one value.
+  EXPECT_EQ(r.out, "Sayın [KİŞİ_1] (TC [TCKN_1]), [ADRES_1] adresinde.\n");
   EXPECT_EQ(r.err, "");
   // The seed detector, unchanged: addresses off, the two-word street names read as names.
   const CliRun seed = run({"--detector", "seed"}, kLetter);
@@ -102,7 +102,7 @@ TEST(MaskCli, JsonRequest) {
 TEST(MaskCli, JsonDefaultsAndMasterSwitch) {
   const CliRun on = run({"--json"}, R"({"text": "Adres: Gül Sokak 5, tel 0532 123 45 67"})");
   ASSERT_EQ(on.status, 0) << on.err;
-  EXPECT_EQ(Json::parse(on.out)["masked"], "Adres: Gül Sokak 5, tel [TEL_1]");
+  EXPECT_EQ(Json::parse(on.out)["masked"], "Adres: [ADRES_1], tel [TEL_1]");
   const CliRun off = run({"--json"}, R"({"text": "0532 123 45 67", "enabled": false})");
   ASSERT_EQ(off.status, 0) << off.err;
   EXPECT_EQ(Json::parse(off.out),

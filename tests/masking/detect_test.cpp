@@ -146,8 +146,8 @@ TEST(Detect, CompaniesAndAddresses) {
   EXPECT_EQ(hits("Kaya Anonim Şirketi"), (std::vector<Hit>{{"Kaya Anonim Şirketi", K::Kurum, 60}}));
   EXPECT_EQ(hits("Atatürk Mah. Cumhuriyet Cad. No: 12/3"),
             (std::vector<Hit>{{"Atatürk Mah.", K::Adres, 45}, {"Cumhuriyet Cad. No: 12/3", K::Adres, 45}}));
-  // Addresses are off by default.
-  EXPECT_EQ(hits("Atatürk Mah. Cumhuriyet Cad. No: 12/3", {}, enabled_kinds(default_rules())),
+  // Addresses are off by this detector's defaults.
+  EXPECT_EQ(hits("Atatürk Mah. Cumhuriyet Cad. No: 12/3", {}, enabled_kinds(seed_default_rules())),
             (std::vector<Hit>{{"Atatürk Mah", K::Kisi, 30}}));
   EXPECT_EQ(hits("Lale Sokak yakınında No 5", {}, {K::Adres}),
             (std::vector<Hit>{{"Lale Sokak yakınında No 5", K::Adres, 45}}));

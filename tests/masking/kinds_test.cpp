@@ -43,8 +43,11 @@ TEST(EntityKind, FromRuleIdIsExact) {
 TEST(MaskingRulesTest, DefaultsAndEnabledKinds) {
   const MaskingRules defaults = default_rules();
   EXPECT_EQ(defaults.size(), 7u);
-  EXPECT_FALSE(defaults.at("adres"));
-  EXPECT_EQ(enabled_kinds(defaults),
+  EXPECT_EQ(enabled_kinds(defaults), (KindSet{kAllEntityKinds.begin(), kAllEntityKinds.end()}));
+  // The first detector keeps its own defaults: every kind but the address.
+  const MaskingRules seed = seed_default_rules();
+  EXPECT_EQ(seed.size(), 7u);
+  EXPECT_EQ(enabled_kinds(seed),
             (KindSet{EntityKind::Tckn, EntityKind::Vkn, EntityKind::Tel, EntityKind::Esas,
                      EntityKind::Kisi, EntityKind::Kurum}));
 

@@ -235,7 +235,7 @@ TEST_F(RecordsTest, MaskingSettingsDefaultsStorageAndRefusals) {
   auto defaults = vault_->masking_settings();
   ASSERT_TRUE(defaults.has_value());
   EXPECT_EQ(to_json(*defaults).dump(),
-            "{\"enabled\":true,\"rules\":{\"adres\":false,\"esas\":true,\"kisi\":true,\"kurum\":true,\"tckn\":true,"
+            "{\"enabled\":true,\"rules\":{\"adres\":true,\"esas\":true,\"kisi\":true,\"kurum\":true,\"tckn\":true,"
             "\"tel\":true,\"vkn\":true},\"askBeforeSend\":true}");
 
   MaskingSettings settings{false, {{"tckn", false}}, false};

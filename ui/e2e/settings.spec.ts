@@ -36,14 +36,14 @@ test('privacy section: every switch and the dictionary reach the vault', async (
   await expect(page.getByText('KASA AÇIK')).toBeVisible();
   const panel = await openSettings(page);
   await expect(panel.getByText('Ayşe Kaya')).toBeVisible();
-  // The vault's defaults: every rule on but the address.
-  await expect(panel.getByRole('switch', { name: 'Adres' })).toHaveAttribute('aria-checked', 'false');
+  // The vault's defaults: every rule on, the address too.
+  await expect(panel.getByRole('switch', { name: 'Adres' })).toHaveAttribute('aria-checked', 'true');
   await expect(panel.getByRole('switch', { name: 'Kişi adı' })).toHaveAttribute('aria-checked', 'true');
   await page.screenshot({ path: testInfo.outputPath('settings-privacy.png') });
 
   await panel.getByRole('switch', { name: 'Adres' }).click();
   await panel.getByRole('switch', { name: 'Kurum / şirket' }).click();
-  await expect.poll(async () => (await settings(page)).rules).toMatchObject({ adres: true, kurum: false, kisi: true });
+  await expect.poll(async () => (await settings(page)).rules).toMatchObject({ adres: false, kurum: false, kisi: true });
 
   await panel.getByRole('switch', { name: 'Göndermeden önce önizleme sor' }).click();
   await expect.poll(async () => (await settings(page)).askBeforeSend).toBe(false);
@@ -56,7 +56,7 @@ test('privacy section: every switch and the dictionary reach the vault', async (
   }
   await page.screenshot({ path: testInfo.outputPath('settings-privacy-masking-off.png') });
   await panel.getByRole('switch', { name: 'Giden metinde maskeleme' }).click();
-  await expect(panel.getByRole('switch', { name: 'Adres' })).toHaveAttribute('aria-checked', 'true');
+  await expect(panel.getByRole('switch', { name: 'Adres' })).toHaveAttribute('aria-checked', 'false');
   await expect(panel.getByRole('switch', { name: 'Kurum / şirket' })).toHaveAttribute('aria-checked', 'false');
 
   await panel.getByRole('button', { name: '+ Ad ekle' }).click();
@@ -83,11 +83,11 @@ test('privacy section: every switch and the dictionary reach the vault', async (
   await expect(panel).toBeVisible();
   await page.keyboard.press('Escape');
   await expect(panel).toHaveCount(0);
-  // The settings stay after a reload.
+  // The settings stay after a reload: the address rule switched off stays off.
   await page.reload();
   await expect(page.getByText('KASA AÇIK')).toBeVisible();
   await openSettings(page);
-  await expect(page.getByRole('switch', { name: 'Adres' })).toHaveAttribute('aria-checked', 'true');
+  await expect(page.getByRole('switch', { name: 'Adres' })).toHaveAttribute('aria-checked', 'false');
   await expect(page.getByRole('switch', { name: 'Göndermeden önce önizleme sor' })).toHaveAttribute('aria-checked', 'false');
 });
 
@@ -230,13 +230,13 @@ test('two changes in a row where the first fails: the page shows what the vault 
   });
   await panel.getByRole('switch', { name: 'Adres' }).click();
   await panel.getByRole('switch', { name: 'Kurum / şirket' }).click();
-  expect(await shown()).toEqual({ adres: 'true', kurum: 'false' });
+  expect(await shown()).toEqual({ adres: 'false', kurum: 'false' });
   release();
   await expect(panel.getByRole('alert')).toHaveText('Veritabanı hatası: kilitli');
-  await expect.poll(async () => (await settings(page)).rules).toMatchObject({ adres: false, kurum: false });
-  await expect.poll(shown).toEqual({ adres: 'false', kurum: 'false' });
+  await expect.poll(async () => (await settings(page)).rules).toMatchObject({ adres: true, kurum: false });
+  await expect.poll(shown).toEqual({ adres: 'true', kurum: 'false' });
   await page.reload();
   await expect(page.getByText('KASA AÇIK')).toBeVisible();
   await openSettings(page);
-  expect(await shown()).toEqual({ adres: 'false', kurum: 'false' });
+  expect(await shown()).toEqual({ adres: 'true', kurum: 'false' });
 });

@@ -21,7 +21,8 @@ describe('loading', () => {
     const core = new FakeCore().on('masking_settings_get', 'defer').on('dictionary_list', 'defer');
     const masking = new MaskingSettingsController(core.invoke);
     expect(masking.get().value).toEqual(defaultMaskingSettings);
-    expect(defaultMaskingSettings.rules.adres).toBe(false);
+    // Every rule on, as a vault that never saved its settings has them.
+    expect(Object.values(defaultMaskingSettings.rules).every(Boolean)).toBe(true);
     const load = masking.vaultOpened();
     core.take('masking_settings_get').resolve(stored);
     await flush();

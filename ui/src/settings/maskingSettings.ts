@@ -24,7 +24,7 @@ export interface MaskingSettingsState {
 /** What the page shows until the vault's settings have been read. */
 export const defaultMaskingSettings: MaskingSettings = {
   enabled: true,
-  rules: { tckn: true, vkn: true, tel: true, esas: true, kisi: true, kurum: true, adres: false },
+  rules: { tckn: true, vkn: true, tel: true, esas: true, kisi: true, kurum: true, adres: true },
   askBeforeSend: true,
 };
 
