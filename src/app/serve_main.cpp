@@ -16,7 +16,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/assets/assets.h"
 #include "app/config/data_dir.h"
+#include "app/config/identity.h"
 #include "app/config/keychain.h"
 #include "app/entry_points.h"
 #include "bridge/connections.h"
@@ -138,7 +140,15 @@ int run_serve(int argc, char** argv) {
 
   int status = 0;
   {
-    bridge::HttpBridge server(requests, bridge::new_token());
+    bridge::PageFiles page{
+        .find = [](std::string_view path) -> std::optional<bridge::PageFiles::File> {
+          auto asset = assets::find(path);
+          if (!asset) return std::nullopt;
+          return bridge::PageFiles::File{std::move(asset->content_type), std::move(asset->body)};
+        },
+        .content_security_policy = std::string(config::kContentSecurityPolicy),
+    };
+    bridge::HttpBridge server(requests, std::move(page), bridge::new_token());
     auto port = server.listen(options->port);
     if (!port) {
       print_error("dinlenemedi: " + port.error());

@@ -12,10 +12,8 @@
 
 #include <string.h>
 
-#include "app/assets/assets.h"
 #include "bridge/connections.h"
 #include "platform/linux/loop/main_loop.h"
-#include "app/config/identity.h"
 
 namespace orvane::bridge {
 
@@ -133,12 +131,13 @@ struct PendingCall {
 
 struct HttpBridge::Impl {
   RequestPath& requests;
+  PageFiles page;
   std::string token;
   SoupServer* server = nullptr;
   std::unique_ptr<Connections> connections;
   std::uint16_t port = 0;
 
-  Impl(RequestPath& r, std::string t) : requests(r), token(std::move(t)) {}
+  Impl(RequestPath& r, PageFiles p, std::string t) : requests(r), page(std::move(p)), token(std::move(t)) {}
 
   struct Refusal {
     guint status;
@@ -209,15 +208,14 @@ struct HttpBridge::Impl {
       respond_text(msg, SOUP_STATUS_METHOD_NOT_ALLOWED, "sayfa dosyaları yalnızca GET ile alınır");
       return;
     }
-    auto asset = assets::find(path);
-    if (!asset) {
+    auto file = page.find ? page.find(path) : std::nullopt;
+    if (!file) {
       respond_text(msg, SOUP_STATUS_NOT_FOUND, kNotFoundText);
       return;
     }
-    std::string csp(config::kContentSecurityPolicy);
     soup_message_headers_replace(soup_server_message_get_response_headers(msg),
-                                 "Content-Security-Policy", csp.c_str());
-    respond(msg, SOUP_STATUS_OK, asset->content_type, asset->body);
+                                 "Content-Security-Policy", page.content_security_policy.c_str());
+    respond(msg, SOUP_STATUS_OK, file->content_type, file->body);
   }
 
   static guint status_of(Response::Kind kind) {
@@ -303,8 +301,8 @@ struct HttpBridge::Impl {
   }
 };
 
-HttpBridge::HttpBridge(RequestPath& requests, std::string token)
-    : impl_(std::make_unique<Impl>(requests, std::move(token))) {}
+HttpBridge::HttpBridge(RequestPath& requests, PageFiles page, std::string token)
+    : impl_(std::make_unique<Impl>(requests, std::move(page), std::move(token))) {}
 
 HttpBridge::~HttpBridge() {
   stop();

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,9 +57,22 @@ bool origin_allowed(std::optional<std::string_view> origin, std::uint16_t port);
 // "Bearer <token>" with the right token, compared in constant time.
 bool token_matches(std::optional<std::string_view> authorization, std::string_view token);
 
+// What the bridge serves besides commands, handed in by the program so that the bridge
+// carries bytes and knows nothing of where the page comes from.
+struct PageFiles {
+  struct File {
+    std::string content_type;
+    std::string body;
+  };
+  // The file at a request path ("/" means the index), or none.
+  std::function<std::optional<File>(std::string_view path)> find;
+  // The Content-Security-Policy header sent with every page file.
+  std::string content_security_policy;
+};
+
 class HttpBridge {
  public:
-  HttpBridge(RequestPath& requests, std::string token);
+  HttpBridge(RequestPath& requests, PageFiles page, std::string token);
   ~HttpBridge();
   HttpBridge(const HttpBridge&) = delete;
   HttpBridge& operator=(const HttpBridge&) = delete;
