@@ -37,7 +37,10 @@ describe('privacy section', () => {
     expect(screen.getAllByText('Orta güven')).toHaveLength(2);
 
     fireEvent.click(switchOf('Giden metinde maskeleme'));
-    expect(core.calls.at(-1)).toMatchObject({ command: 'masking_settings_set', args: { settings: { enabled: false } } });
+    // Sent once the settings' load is answered, whatever else the page asks meanwhile.
+    await waitFor(() =>
+      expect(core.calls.filter((c) => c.command === 'masking_settings_set').at(-1)).toMatchObject({ args: { settings: { enabled: false } } }),
+    );
     for (const name of ['T.C. kimlik no', 'Kişi adı', 'Adres']) {
       expect(switchOf(name).getAttribute('aria-checked')).toBe('false');
       expect(switchOf(name).disabled).toBe(true);
