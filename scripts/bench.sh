@@ -10,3 +10,12 @@ for b in build/release/bench/*/bench_*; do
   scripts/session.sh "$b" "$@"
 done
 [ $found -eq 1 ] || echo "no benchmarks built"
+
+# The page's figures in the browser (open time of a long conversation, the composer's marks),
+# against the release build when there is one.
+bin=build/release/src/app/orvane
+[ -x "$bin" ] || bin=build/debug/src/app/orvane
+if [ -x "$bin" ] && [ -f ui/playwright.bench.config.ts ]; then
+  echo "=== page (ui/bench, $bin)"
+  (cd ui && ORVANE_BIN="$PWD/../$bin" ../scripts/session.sh npx playwright test -c playwright.bench.config.ts --reporter=list)
+fi

@@ -83,6 +83,7 @@ void register_vault_password(Dispatcher& dispatcher, CommandServices& services);
 void register_data(Dispatcher& dispatcher);
 void register_privacy_cues(Dispatcher& dispatcher);
 void register_masking_exceptions(Dispatcher& dispatcher);
+void register_live_spans(Dispatcher& dispatcher);
 void register_vault_admin(Dispatcher& dispatcher, CommandServices& services);
 void register_documents(Dispatcher& dispatcher, CommandServices& services);
 void register_dictionary_files(Dispatcher& dispatcher, CommandServices& services);

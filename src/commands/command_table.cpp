@@ -14,6 +14,7 @@ void register_commands(Dispatcher& dispatcher, CommandServices& services) {
   commands::register_data(dispatcher);
   commands::register_privacy_cues(dispatcher);
   commands::register_masking_exceptions(dispatcher);
+  commands::register_live_spans(dispatcher);
   commands::register_vault_admin(dispatcher, services);
   commands::register_documents(dispatcher, services);
   commands::register_dictionary_files(dispatcher, services);

@@ -6,7 +6,8 @@
 //                     dictionary_csv_open, async), masking_settings_*,
 //                     masking_preview, masking_commit, masking_unmask, mapping_table
 //   privacy cues      conversation_prefs_get, conversation_prefs_set, masking_count,
-//                     masking_exceptions_list, masking_exceptions_add, masking_exceptions_remove
+//                     masking_exceptions_list, masking_exceptions_add, masking_exceptions_remove,
+//                     masking_spans (what the composer marks while typing)
 //   administration    vault_prefs_get, vault_set_auto_lock, vault_set_password,
 //                     vault_remove_password, vault_backup (async), vault_restore (async)
 //   AI connection     assistant_connection_get/_set, assistant_send (async),

@@ -279,3 +279,52 @@ test('the preview is corrected in place: a found value is never masked again, a 
   await expect(page.getByTestId('exceptions').locator('.party-chip')).toHaveCount(0);
   await expect.poll(() => call(page, 'masking_exceptions_list')).toEqual([]);
 });
+
+test('the composer marks what will be masked while typing, on the characters it marks, and nothing with masking off', async ({ page, server }) => {
+  await page.goto(server.url);
+  await createVault(page, null);
+  const field = composer(page);
+  const marks = page.locator('.composer__marks mark');
+  await field.fill(`Müvekkilim ${NAME}, T.C. ${TCKN}.`);
+  await expect(marks).toHaveText([NAME, TCKN]);
+  await expect(field).toHaveAccessibleDescription('Gönderilirken 2 değer maskelenecek.');
+  await field.pressSequentially(' Ek not');
+  await expect(marks).toHaveText([NAME, TCKN]);
+  // The name taken out: no mark stays behind on the text that took its place.
+  await field.fill(`Müvekkilim adına, T.C. ${TCKN}.`);
+  await expect(marks).toHaveText([TCKN]);
+
+  // A draft long enough to wrap and scroll: the marks wrap and scroll with the field's text.
+  const line = `Davacı ${NAME} vekili olarak T.C. ${TCKN} adına beyanda bulunuyoruz; karşı tarafla uzlaşma sağlanamamıştır.`;
+  await field.fill(Array.from({ length: 12 }, () => line).join('\n'));
+  await expect(marks).toHaveCount(24);
+  await field.press('Control+End');
+  const geometry = await page.evaluate(() => {
+    const area = document.querySelector<HTMLTextAreaElement>('.composer__input')!;
+    const mirror = document.querySelector<HTMLElement>('.composer__marks')!;
+    const last = [...mirror.querySelectorAll('mark')].at(-1)!.getBoundingClientRect();
+    const box = area.getBoundingClientRect();
+    const style = (el: Element) => {
+      const c = getComputedStyle(el);
+      return [c.fontFamily, c.fontSize, c.lineHeight, c.letterSpacing, c.padding, c.whiteSpace === 'pre-wrap'];
+    };
+    return {
+      scrolled: area.scrollTop > 0,
+      sameScroll: [area.scrollHeight, area.scrollTop, area.clientWidth],
+      mirrorScroll: [mirror.scrollHeight, mirror.scrollTop, mirror.clientWidth],
+      sameStyle: JSON.stringify(style(area)) === JSON.stringify(style(mirror)),
+      lastMarkInView: last.top >= box.top && last.bottom <= box.bottom,
+    };
+  });
+  expect(geometry).toEqual({
+    scrolled: true,
+    sameScroll: geometry.mirrorScroll,
+    mirrorScroll: geometry.sameScroll,
+    sameStyle: true,
+    lastMarkInView: true,
+  });
+
+  await page.getByRole('switch', { name: 'Maskeleme açık' }).click();
+  await page.getByRole('dialog', { name: 'Maskeleme kapatılsın mı?' }).getByRole('button', { name: 'Maskelemeyi kapat' }).click();
+  await expect(marks).toHaveCount(0);
+});

@@ -1,9 +1,10 @@
-import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
 import { Button } from '../controls';
 import { AttachButton, DocumentTray } from '../documents/DocumentTray';
 import { draftKey } from './drafts';
+import { markSegments, marksSummary, useLiveMarks } from './liveMarks';
 import { MaskingOffDialog } from './MaskingOffDialog';
 import './composer.css';
 
@@ -11,7 +12,7 @@ const MAX_HEIGHT = 160;
 
 /** The composer at the foot of the conversation pane. */
 export function Composer() {
-  const { chat, masking, sendFlow, drafts } = useApp();
+  const { chat, masking, sendFlow, drafts, invoke } = useApp();
   const { sending, activeId } = useStore(chat);
   const { preview } = useStore(sendFlow);
   const enabled = useStore(masking).value.enabled;
@@ -20,6 +21,18 @@ export function Composer() {
   const text = drafts.text(draft);
   const [confirmOff, setConfirmOff] = useState(false);
   const area = useRef<HTMLTextAreaElement>(null);
+  const mirror = useRef<HTMLDivElement>(null);
+  const marked = useLiveMarks(invoke, text, activeId, enabled);
+  const segments = useMemo(() => markSegments(text, marked), [text, marked]);
+  const summary = marksSummary(segments);
+
+  // Each update of the marks is measured from the question to the next frame (the benchmark
+  // reads these measures; they cost nothing otherwise).
+  useLayoutEffect(() => {
+    if (!marked) return;
+    const askedAt = marked.askedAt;
+    requestAnimationFrame(() => performance.measure('orvane:live-marks', { start: askedAt }));
+  }, [marked]);
 
   // One row at first; the field grows with its text up to 160 px and then scrolls.
   useLayoutEffect(() => {
@@ -27,6 +40,7 @@ export function Composer() {
     if (!el) return;
     el.style.height = 'auto';
     el.style.height = `${Math.min(el.scrollHeight, MAX_HEIGHT)}px`;
+    if (mirror.current) mirror.current.scrollTop = el.scrollTop;
   }, [text]);
 
   // The field takes the focus back once a send or the preview is over, and on a switch of
@@ -59,21 +73,36 @@ export function Composer() {
         </div>
       )}
       <div class="composer__box">
-        <textarea
-          ref={area}
-          class="composer__input thin-scroll"
-          rows={1}
-          placeholder="Dilekçeye ek olarak bilirkişi raporuna atıf ekle…"
-          aria-label="Mesaj"
-          value={text}
-          onInput={(e) => drafts.set(draft, e.currentTarget.value)}
-          onKeyDown={(e) => {
-            if (e.key === 'Enter' && !e.shiftKey && !e.isComposing) {
-              e.preventDefault();
-              sendNow();
-            }
-          }}
-        />
+        <div class="composer__field">
+          {/* The marks sit behind the transparent field, on the same lines as its text. A
+              screen reader skips them and hears their count as the field's description. */}
+          <div ref={mirror} class="composer__marks thin-scroll" aria-hidden="true">
+            {segments.map((segment, k) => (segment.marked ? <mark key={k}>{segment.text}</mark> : segment.text))}
+            {'\n'}
+          </div>
+          <span id="composer-marks-summary" class="visually-hidden">
+            {summary}
+          </span>
+          <textarea
+            ref={area}
+            class="composer__input thin-scroll"
+            rows={1}
+            placeholder="Dilekçeye ek olarak bilirkişi raporuna atıf ekle…"
+            aria-label="Mesaj"
+            aria-describedby={summary === '' ? undefined : 'composer-marks-summary'}
+            value={text}
+            onScroll={(e) => {
+              if (mirror.current) mirror.current.scrollTop = e.currentTarget.scrollTop;
+            }}
+            onInput={(e) => drafts.set(draft, e.currentTarget.value)}
+            onKeyDown={(e) => {
+              if (e.key === 'Enter' && !e.shiftKey && !e.isComposing) {
+                e.preventDefault();
+                sendNow();
+              }
+            }}
+          />
+        </div>
         <div class="composer__tools">
           <button
             type="button"

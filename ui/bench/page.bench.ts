@@ -1,0 +1,131 @@
+// The page's speed in a real browser against `orvane serve`: how long a 5,000-message
+// conversation takes to open, and how long the composer takes to mark what will be masked in
+// a 40,000-character draft with a 10,000-name dictionary. Prints figures; asserts nothing
+// about time (run by `make bench`, never by `make test`).
+import type { Page } from '@playwright/test';
+import { call, createVault, expect, test } from '../e2e/fixtures';
+
+const RUNS = 7;
+
+function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+function report(name: string, values: number[]): void {
+  const max = Math.max(...values);
+  console.log(`${name}: median ${median(values).toFixed(1)} ms, max ${max.toFixed(1)} ms over ${values.length} runs`);
+}
+
+/** Many core calls from inside the page, a batch at a time, without a round trip per call. */
+async function callMany(page: Page, command: string, argsList: Record<string, unknown>[]): Promise<void> {
+  await page.evaluate(
+    async ([cmd, list]) => {
+      const token = sessionStorage.getItem('orvane.token');
+      for (const body of list) {
+        const res = await fetch(`/ipc/${cmd}`, {
+          method: 'POST',
+          headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+          body: JSON.stringify(body),
+        });
+        if (!res.ok) throw new Error(`${cmd}: ${await res.text()}`);
+      }
+    },
+    [command, argsList] as const,
+  );
+}
+
+/** From a click on the conversation's row until its newest message is on screen, in the page's clock. */
+function openTime(page: Page, title: string, newest: string): Promise<number> {
+  return page.evaluate(
+    ([t, last]) =>
+      new Promise<number>((resolve) => {
+        const row = [...document.querySelectorAll<HTMLButtonElement>('.conv-row__main')].find((b) => b.textContent?.includes(t))!;
+        const start = performance.now();
+        row.click();
+        const check = () => {
+          const bubbles = document.querySelectorAll('.msg__bubble');
+          if (bubbles.length > 0 && bubbles[bubbles.length - 1].textContent === last) resolve(performance.now() - start);
+          else requestAnimationFrame(check);
+        };
+        requestAnimationFrame(check);
+      }),
+    [title, newest] as const,
+  );
+}
+
+test.setTimeout(15 * 60_000);
+
+test('a 5,000-message conversation opens at its newest message', async ({ page, server }) => {
+  await page.goto(server.url);
+  await createVault(page, null);
+  const long = await call<string>(page, 'conversation_create', { title: 'Uzun dosya' });
+  await call<string>(page, 'conversation_create', { title: 'Kısa dosya' });
+  const messages = Array.from({ length: 5000 }, (_, i) => {
+    const content = `Mesaj ${i + 1}: dilekçenin ${i % 40 + 1}. maddesine ilişkin not, bilirkişi raporuna atıf ve süre hesabı.`;
+    return { conversationId: long, role: i % 2 === 0 ? 'user' : 'assistant', content, sentContent: content };
+  });
+  // Every message a user message, so that the newest one sits in a bubble.
+  messages[4999].role = 'user';
+  await callMany(page, 'message_append', messages);
+  await page.reload();
+  await expect(page.getByText('KASA AÇIK')).toBeVisible();
+  const times: number[] = [];
+  for (let run = 0; run < RUNS; run++) {
+    await page.locator('.conv-row__main', { hasText: 'Kısa dosya' }).click();
+    await expect(page.locator('.pane__title')).toHaveText('Kısa dosya');
+    times.push(await openTime(page, 'Uzun dosya', messages[4999].content));
+  }
+  report('open 5,000 messages (click to newest message on screen)', times);
+});
+
+test('the composer marks a 40,000-character draft with a 10,000-name dictionary', async ({ page, server }) => {
+  await page.goto(server.url);
+  await createVault(page, null);
+  const first = ['Ahmet', 'Ayşe', 'Mehmet', 'Zeynep', 'Mustafa', 'Elif', 'Hüseyin', 'Fatma', 'İbrahim', 'Emine'];
+  const last = ['Yılmaz', 'Kaya', 'Demir', 'Şahin', 'Çelik', 'Yıldız', 'Öztürk', 'Aydın', 'Arslan', 'Doğan'];
+  const names: string[] = [];
+  for (let i = 0; names.length < 10_000; i++) {
+    names.push(`${first[i % 10]} ${first[Math.floor(i / 10) % 10]} ${last[Math.floor(i / 100) % 10]}${Math.floor(i / 1000) > 0 ? `-${last[Math.floor(i / 1000) % 10]}` : ''}`);
+  }
+  await callMany(page, 'dictionary_add', names.map((value) => ({ value, kind: 'kisi' })));
+  expect((await call<unknown[]>(page, 'dictionary_list')).length).toBe(10_000);
+
+  const paragraph = (i: number) =>
+    `${i + 1}. Davacı ${names[(i * 37) % names.length]} vekili olarak, T.C. kimlik no 10000000146 olan müvekkilim adına ` +
+    `İstanbul 3. Asliye Hukuk Mahkemesi'nin 2024/${i + 100} esas sayılı dosyasına beyanda bulunuyoruz; karşı taraf ` +
+    `${names[(i * 91) % names.length]} ile yapılan görüşmede uzlaşma sağlanamamıştır.\n`;
+  let draft = '';
+  for (let i = 0; draft.length < 40_000; i++) draft += paragraph(i);
+  draft = draft.slice(0, 40_000);
+
+  const field = page.getByRole('textbox', { name: 'Mesaj' });
+  await field.fill(draft);
+  const measures = () => page.evaluate(() => performance.getEntriesByName('orvane:live-marks').map((e) => e.duration));
+  await expect.poll(async () => (await measures()).length).toBeGreaterThan(0);
+  for (let run = 1; run < RUNS; run++) {
+    await field.press('End');
+    await field.pressSequentially('x');
+    await expect.poll(async () => (await measures()).length).toBeGreaterThan(run);
+  }
+  const marks = await page.locator('.composer__marks mark').count();
+  report(`composer marks update (${draft.length} characters, ${marks} marks, question to painted frame)`, await measures());
+
+  // The core's share: the same question asked straight from the page.
+  const core = await page.evaluate(async (text) => {
+    const token = sessionStorage.getItem('orvane.token');
+    const times: number[] = [];
+    for (let i = 0; i < 7; i++) {
+      const start = performance.now();
+      const res = await fetch('/ipc/masking_spans', {
+        method: 'POST',
+        headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+        body: JSON.stringify({ conversationId: null, text }),
+      });
+      await res.json();
+      times.push(performance.now() - start);
+    }
+    return times;
+  }, draft);
+  report('  of which masking_spans round trip', core);
+});
