@@ -77,6 +77,25 @@ test('a 5,000-message conversation opens at its newest message', async ({ page, 
     times.push(await openTime(page, 'Uzun dosya', messages[4999].content));
   }
   report('open 5,000 messages (click to newest message on screen)', times);
+
+  // The core's share: the two questions the page asks on opening, straight from the page.
+  const core = await page.evaluate(async (conversationId) => {
+    const token = sessionStorage.getItem('orvane.token');
+    const ask = (cmd: string) =>
+      fetch(`/ipc/${cmd}`, {
+        method: 'POST',
+        headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+        body: JSON.stringify({ conversationId }),
+      }).then((res) => res.json());
+    const times: number[] = [];
+    for (let i = 0; i < 7; i++) {
+      const start = performance.now();
+      await Promise.all([ask('message_list'), ask('mapping_table')]);
+      times.push(performance.now() - start);
+    }
+    return times;
+  }, long);
+  report('  of which message_list and mapping_table round trip (answers parsed)', core);
 });
 
 test('the composer marks a 40,000-character draft with a 10,000-name dictionary', async ({ page, server }) => {
