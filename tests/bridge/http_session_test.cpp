@@ -319,8 +319,10 @@ std::string shell(const std::string& command) {
 }
 
 // The first mapped X window with this title, waiting up to ten seconds for it.
+// The first file panel of a session loads GTK's chooser and its icon theme, which takes
+// seconds on a busy machine: the wait is generous and ends as soon as the panel shows.
 std::string wait_for_window(const std::string& title) {
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 600; ++i) {
     std::string id = shell("xdotool search --onlyvisible --name '" + title + "' 2>/dev/null | head -1");
     if (!id.empty()) return id.substr(0, id.find('\n'));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -334,12 +336,14 @@ std::string wait_for_window(const std::string& title) {
 // took the keys, after which the caller ends the server so that the call returns.
 bool answer_panel(const std::string& title, const std::string& keys,
                   const std::future<HttpResponse>& pending) {
-  for (int round = 0; round < 8; ++round) {
+  for (int round = 0; round < 6; ++round) {
     std::string window = wait_for_window(title);
     if (!window.empty()) {
       shell("timeout 10 xdotool windowfocus --sync " + window + " 2>/dev/null && " + keys);
     }
-    if (pending.wait_for(std::chrono::seconds(3)) == std::future_status::ready) return true;
+    // A loaded machine can take seconds to act on the keys; typing again too early would
+    // start the path over inside a panel that is about to answer.
+    if (pending.wait_for(std::chrono::seconds(8)) == std::future_status::ready) return true;
   }
   return false;
 }
