@@ -4,6 +4,7 @@
 
 #include "commands/command_parts.h"
 #include "masking/turkish.h"
+#include "vault/text.h"
 
 namespace orvane::commands {
 
@@ -15,8 +16,7 @@ constexpr std::string_view kExceptionsKey = "masking_exceptions";
 bool same_value(const std::string& a, const std::string& b) { return fold_key(a) == fold_key(b); }
 
 Status add_exception(Vault& vault, std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  const std::string value(first == std::string_view::npos ? std::string_view() : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
+  const std::string value(vault_text::trim(text));
   if (fold_key(value).empty()) return fail(AppError::other("Maskelenmeyecek değer boş olamaz."));
   auto values = masking_exceptions(vault);
   if (!values) return fail(values.error());
