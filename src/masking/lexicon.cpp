@@ -33,13 +33,12 @@ void for_each_line(std::string_view blob, F&& f) {
   }
 }
 
-using WordSet = std::unordered_set<std::string>;
-
-WordSet folded_set(std::string_view blob) {
-  WordSet set;
-  for_each_line(blob, [&](std::string_view line) { set.insert(fold_key(line)); });
-  return set;
-}
+// Heterogeneous look-up: a folded word is looked up as it is, without a copy.
+struct WordHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
+};
+using WordSet = std::unordered_set<std::string, WordHash, std::equal_to<>>;
 
 template <class List>
 WordSet folded_set(const List& list) {
@@ -48,10 +47,9 @@ WordSet folded_set(const List& list) {
   return set;
 }
 
-struct Tables {
-  WordSet places;
-  WordSet neighbourhoods;
-  WordSet proper_nouns;
+// The program's own lists, a few hundred words, folded once on first use. The large
+// tables (gazetteer, lexicon, proper nouns) need no preparing: see word_tables.h.
+struct Lists {
   WordSet given_names;
   WordSet legal_stems;
   WordSet legal_prefix_stems;
@@ -59,17 +57,9 @@ struct Tables {
   WordSet titles;
   WordSet roles;
   WordSet titles_after;
-  std::vector<std::string_view> lexicon;  // sorted by byte
   std::vector<std::string_view> suffixes;  // longest first
 
-  Tables() {
-    places = folded_set(word_tables::kProvinces);
-    for_each_line(word_tables::kDistricts, [&](std::string_view line) { places.insert(fold_key(line)); });
-    neighbourhoods = folded_set(word_tables::kNeighbourhoods);
-    for_each_line(word_tables::kProperNouns, [&](std::string_view line) {
-      std::string folded = fold_key(line);
-      if (!places.contains(folded)) proper_nouns.insert(std::move(folded));
-    });
+  Lists() {
     given_names = folded_set(lists::given_names());
     for (std::string_view stem : lists::legal_terms()) {
       std::string folded = fold_key(stem);
@@ -82,24 +72,20 @@ struct Tables {
     titles = folded_set(lists::titles());
     roles = folded_set(lists::roles());
     titles_after = folded_set(lists::titles_after());
-    lexicon.reserve(200000);
-    for_each_line(word_tables::kLexicon, [&](std::string_view line) { lexicon.push_back(line); });
     for_each_line(word_tables::kLexiconSuffixes, [&](std::string_view line) { suffixes.push_back(line); });
-  }
-
-  bool in_lexicon(std::string_view word) const {
-    return std::binary_search(lexicon.begin(), lexicon.end(), word);
   }
 };
 
-const Tables& tables() {
+const Lists& own_lists() {
   static std::once_flag once;
-  static const Tables* instance = nullptr;
-  std::call_once(once, [] { instance = new Tables(); });
+  static const Lists* instance = nullptr;
+  std::call_once(once, [] { instance = new Lists(); });
   return *instance;
 }
 
-bool contains(const WordSet& set, std::string_view word) { return set.contains(std::string(word)); }
+bool contains(const WordSet& set, std::string_view word) { return set.find(word) != set.end(); }
+
+bool in_lexicon(std::string_view word) { return word_tables::kLexicon.contains(word); }
 
 // The stem before a suffix that softened its last consonant ("tutanağ-ı" from "tutanak").
 std::string hardened(std::string_view stem) {
@@ -115,25 +101,25 @@ std::string hardened(std::string_view stem) {
   return {};
 }
 
-bool common(const Tables& t, std::string_view word, int strips) {
-  if (t.in_lexicon(word)) return true;
+bool common(const Lists& l, std::string_view word, int strips) {
+  if (in_lexicon(word)) return true;
   if (strips == 0) return false;
-  for (std::string_view suffix : t.suffixes) {
+  for (std::string_view suffix : l.suffixes) {
     if (!word.ends_with(suffix) || char_count(word) < char_count(suffix) + 3) continue;
     const std::string_view stem = word.substr(0, word.size() - suffix.size());
-    if (common(t, stem, strips - 1)) return true;
+    if (common(l, stem, strips - 1)) return true;
     const std::string hard = hardened(stem);
-    if (!hard.empty() && t.in_lexicon(hard)) return true;
+    if (!hard.empty() && in_lexicon(hard)) return true;
   }
   return false;
 }
 
 }  // namespace
 
-bool is_place(std::string_view folded) { return contains(tables().places, folded); }
-bool is_neighbourhood(std::string_view folded) { return contains(tables().neighbourhoods, folded); }
-bool is_common_word(std::string_view folded) { return common(tables(), folded, 2); }
-bool is_exact_common_word(std::string_view folded) { return tables().in_lexicon(folded); }
+bool is_place(std::string_view folded) { return word_tables::kPlaces.contains(folded); }
+bool is_neighbourhood(std::string_view folded) { return word_tables::kNeighbourhoods.contains(folded); }
+bool is_common_word(std::string_view folded) { return common(own_lists(), folded, 2); }
+bool is_exact_common_word(std::string_view folded) { return in_lexicon(folded); }
 bool is_calendar_word(std::string_view folded) {
   static constexpr std::string_view kCalendar[] = {
       "ocak", "şubat", "mart", "nisan", "mayıs", "haziran", "temmuz", "ağustos", "eylül", "ekim",
@@ -143,14 +129,14 @@ bool is_calendar_word(std::string_view folded) {
   }
   return false;
 }
-bool is_proper_noun(std::string_view folded) { return contains(tables().proper_nouns, folded); }
-bool is_given_name(std::string_view folded) { return contains(tables().given_names, folded); }
-bool is_title(std::string_view folded) { return contains(tables().titles, folded); }
-bool is_role(std::string_view folded) { return contains(tables().roles, folded); }
-bool is_title_after(std::string_view folded) { return contains(tables().titles_after, folded); }
+bool is_proper_noun(std::string_view folded) { return word_tables::kProperNouns.contains(folded); }
+bool is_given_name(std::string_view folded) { return contains(own_lists().given_names, folded); }
+bool is_title(std::string_view folded) { return contains(own_lists().titles, folded); }
+bool is_role(std::string_view folded) { return contains(own_lists().roles, folded); }
+bool is_title_after(std::string_view folded) { return contains(own_lists().titles_after, folded); }
 
 bool is_legal_term(std::string_view folded) {
-  const Tables& t = tables();
+  const Lists& t = own_lists();
   if (contains(t.legal_stems, folded)) return true;
   std::size_t chars = 0;
   for (std::size_t pos = 0; pos < folded.size() && pos < t.longest_prefix_stem;) {

@@ -2,7 +2,8 @@
 // gazetteer, the common-word lexicon and proper nouns (compiled-in tables, see
 // word_tables.h) and the program's own lists of given names, legal terms, titles and
 // role words. Every function takes a folded word (`tr_lower`, no apostrophe suffix).
-// The tables are indexed once per process on first use and then shared read-only.
+// The large tables are read-only data in their final form; the program's own lists are
+// folded once per process on first use and then shared read-only.
 #pragma once
 
 #include <string_view>

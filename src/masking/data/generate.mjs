@@ -5,6 +5,8 @@
 //     word list (MPL-2.0): the lowercase entries, minus the longer ones that are another
 //     entry plus one of the suffixes below (detection strips the same suffixes before
 //     looking up).
+// Every table is written in its final form: folded entries and an open-addressing hash
+// index over them, so the program looks words up in read-only data it never has to build.
 // Usage: node generate.mjs OUTPUT.cpp /usr/share/hunspell/tr_TR.dic
 import { createRequire } from 'node:module';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
@@ -75,14 +77,49 @@ const derived = (w) =>
 // also asks whether a word is listed exactly.
 const stems = [...lexicon].filter((w) => [...w].length <= 6 || !derived(w));
 
-// Code-point order equals the byte order of UTF-8, which the look-up's binary search uses.
-const byCodePoint = (a, b) => {
-  const x = [...a].map((c) => c.codePointAt(0));
-  const y = [...b].map((c) => c.codePointAt(0));
-  for (let i = 0; i < Math.min(x.length, y.length); ++i) if (x[i] !== y[i]) return x[i] - y[i];
-  return x.length - y.length;
+// The program's comparison key (its `fold_key`): Turkish lowercase (I to ı, İ to i, every
+// other character its simple lowercase mapping), Unicode white space collapsed to single
+// spaces.
+const whiteSpace = /[\t\n\v\f\r \u0085\u00A0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000]+/u;
+const foldKey = (s) => trLower(s).split(whiteSpace).filter((w) => w).join(' ');
+
+// Each table is its entries, each followed by a line feed, and a power-of-two array of
+// slots holding one more than the byte offset of an entry, or 0 when empty, placed by the
+// FNV-1a hash of the entry's UTF-8 bytes and probed linearly. At most half the slots are
+// used, so a miss ends after a probe or two.
+const fnv1a = (bytes) => {
+  let h = 0x811c9dc5;
+  for (const b of bytes) h = Math.imul(h ^ b, 0x01000193) >>> 0;
+  return h;
 };
-const blob = (set) => [...set].sort(byCodePoint).join('\n');
+const table = (name, entries) => {
+  const words = [...new Set(entries)].sort();
+  let size = 1;
+  while (size < 2 * words.length) size *= 2;
+  const slots = new Uint32Array(size);
+  let text = '';
+  let offset = 0;
+  for (const word of words) {
+    const bytes = Buffer.from(word, 'utf8');
+    if (word.includes('\n')) throw new Error(`${name}: an entry holds a line feed`);
+    let slot = fnv1a(bytes) & (size - 1);
+    while (slots[slot] !== 0) slot = (slot + 1) & (size - 1);
+    slots[slot] = offset + 1;
+    text += word + '\n';
+    offset += bytes.length + 1;
+  }
+  // Decimal numbers, sixteen to a line, keep the file readable by tools and compilers.
+  const rows = [];
+  for (let i = 0; i < size; i += 16) rows.push(Array.from(slots.subarray(i, i + 16)).join(','));
+  return `constexpr std::uint32_t k${name}Slots[] = {
+${rows.join(',\n')}};
+constexpr char k${name}Entries[] = R"ORVANE(${text})ORVANE";
+constexpr WordTable k${name}{{k${name}Entries, sizeof k${name}Entries - 1}, k${name}Slots};
+`;
+};
+
+const foldedPlaces = new Set([...provinces, ...districts].map(foldKey));
+const foldedProper = [...proper].map(foldKey).filter((w) => !foldedPlaces.has(w));
 const literal = (text) => 'R"ORVANE(' + text + ')ORVANE"';
 
 writeFileSync(
@@ -93,11 +130,10 @@ writeFileSync(
 
 namespace orvane::word_tables {
 
-const std::string_view kProvinces = ${literal(blob(provinces))};
-const std::string_view kDistricts = ${literal(blob(districts))};
-const std::string_view kNeighbourhoods = ${literal(blob(neighbourhoods))};
-const std::string_view kProperNouns = ${literal(blob(proper))};
-const std::string_view kLexicon = ${literal(stems.sort(byCodePoint).join('\n'))};
+${table('Places', foldedPlaces)}
+${table('Neighbourhoods', [...neighbourhoods].map(foldKey))}
+${table('ProperNouns', foldedProper)}
+${table('Lexicon', stems)}
 const std::string_view kLexiconSuffixes = ${literal(suffixes.join('\n'))};
 
 }  // namespace orvane::word_tables
