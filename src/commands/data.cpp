@@ -3,6 +3,7 @@
 // under the state lock for its whole length, on the open vault.
 #include "commands/command_parts.h"
 #include "commands/masking_exceptions.h"
+#include "commands/message_page_request.h"
 #include "masking/kinds_json.h"
 #include "vault/vault.h"
 
@@ -152,9 +153,14 @@ void register_data(Dispatcher& d) {
   }));
   d.add(Command::sync("message_list", [](Args& a) -> SyncRun {
     std::string id = a.text("conversationId");
-    return [id](AppState& state) {
-      return on_vault(state, [&](Vault& v) { return v.conversation_messages(id); },
-                      list_json<Message>);
+    auto page = a.optional_value<MessagePageRequest>("page", message_page_request_from_json);
+    return [id, page](AppState& state) {
+      // Without a page: every message, oldest first, as a plain list.
+      if (!page) {
+        return on_vault(state, [&](Vault& v) { return v.conversation_messages(id); }, list_json<Message>);
+      }
+      return on_vault(state, [&](Vault& v) { return v.message_page(id, page->limit, page->before); },
+                      [](const MessagePage& answer) { return to_json(answer); });
     };
   }));
   d.add(Command::sync("message_append", [](Args& a) -> SyncRun {

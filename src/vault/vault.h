@@ -31,6 +31,7 @@
 #include "masking/kinds.h"
 #include "vault/files.h"
 #include "vault/key.h"
+#include "vault/message_page.h"
 #include "vault/records.h"
 #include "vault/search.h"
 
@@ -79,6 +80,10 @@ class Vault {
   Status delete_conversation(std::string_view conversation_id);
   // Oldest first; an unknown conversation gives an empty list.
   Result<std::vector<Message>> conversation_messages(std::string_view conversation_id);
+  // The newest `limit` messages before `before` (all of them when none), oldest first, with
+  // whether older ones exist and the conversation's count (vault/message_page.cpp).
+  Result<MessagePage> message_page(std::string_view conversation_id, std::size_t limit,
+                                   const std::optional<MessageCursor>& before);
   // The new message's identifier; moves the conversation to the top of the list.
   // Other "geçersiz rol: <role>" for a role other than "user" and "assistant".
   Result<std::string> append_message(std::string_view conversation_id, std::string_view role,

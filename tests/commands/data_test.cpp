@@ -86,6 +86,9 @@ TEST_F(DataCommands, ArgumentDecodingRefusesBeforeAnythingRuns) {
       {"masking_preview", {{"request", {{"conversationId", 3}, {"text", "x"}}}}, "request"},
       {"masking_preview", {{"request", {{"conversationId", nullptr}}}}, "request"},
       {"masking_settings_set", {{"settings", {{"enabled", true}}}}, "settings"},
+      {"message_list", {{"conversationId", id}, {"page", {{"limit", 0}}}}, "page"},
+      {"message_list", {{"conversationId", id}, {"page", {{"limit", 501}}}}, "page"},
+      {"message_list", {{"conversationId", id}, {"page", {{"limit", 5}, {"before", {{"id", "x"}}}}}}, "page"},
   };
   for (const Case& c : cases) {
     std::string text = err(c.name, c.args);
@@ -94,6 +97,29 @@ TEST_F(DataCommands, ArgumentDecodingRefusesBeforeAnythingRuns) {
   }
   EXPECT_EQ(ok("conversation_list")[0]["title"], "Adı kalsın");
   EXPECT_EQ(ok("dictionary_list").size(), 3u);
+}
+
+TEST_F(DataCommands, MessageListAnswersPagesWhenAskedForOne) {
+  const std::string id = new_conversation();
+  std::vector<std::string> ids;
+  for (const char* text : {"bir", "iki", "üç"}) {
+    ids.push_back(ok("message_append", {{"conversationId", id}, {"role", "user"}, {"content", text}}));
+  }
+  Json newest = ok("message_list", {{"conversationId", id}, {"page", {{"limit", 2}}}});
+  ASSERT_EQ(newest["messages"].size(), 2u);
+  EXPECT_EQ(newest["messages"][0]["id"], ids[1]);
+  EXPECT_EQ(newest["messages"][1]["content"], "üç");
+  EXPECT_EQ(newest["hasOlder"], true);
+  EXPECT_EQ(newest["total"], 3);
+
+  const Json& oldest_had = newest["messages"][0];
+  Json cursor = {{"createdAt", oldest_had["createdAt"]}, {"id", oldest_had["id"]}};
+  Json older = ok("message_list", {{"conversationId", id}, {"page", {{"limit", 2}, {"before", cursor}}}});
+  ASSERT_EQ(older["messages"].size(), 1u);
+  EXPECT_EQ(older["messages"][0]["id"], ids[0]);
+  EXPECT_EQ(older["hasOlder"], false);
+  // Without a page the answer is the whole list, as before.
+  EXPECT_EQ(ok("message_list", {{"conversationId", id}, {"page", nullptr}}).size(), 3u);
 }
 
 TEST_F(DataCommands, Dictionary) {

@@ -3,6 +3,7 @@
 // a 40,000-character draft with a 10,000-name dictionary. Prints figures; asserts nothing
 // about time (run by `make bench`, never by `make test`).
 import type { Page } from '@playwright/test';
+import { MESSAGE_PAGE } from '../src/chat/messagePages';
 import { call, createVault, expect, test } from '../e2e/fixtures';
 
 const RUNS = 7;
@@ -78,24 +79,56 @@ test('a 5,000-message conversation opens at its newest message', async ({ page, 
   }
   report('open 5,000 messages (click to newest message on screen)', times);
 
-  // The core's share: the two questions the page asks on opening, straight from the page.
-  const core = await page.evaluate(async (conversationId) => {
-    const token = sessionStorage.getItem('orvane.token');
-    const ask = (cmd: string) =>
-      fetch(`/ipc/${cmd}`, {
-        method: 'POST',
-        headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
-        body: JSON.stringify({ conversationId }),
-      }).then((res) => res.json());
-    const times: number[] = [];
-    for (let i = 0; i < 7; i++) {
-      const start = performance.now();
-      await Promise.all([ask('message_list'), ask('mapping_table')]);
-      times.push(performance.now() - start);
-    }
-    return times;
-  }, long);
-  report('  of which message_list and mapping_table round trip (answers parsed)', core);
+  // The core's share: the two questions the page asks on opening (its newest page and the
+  // mapping table), straight from the page; and, to compare, the whole list in one answer.
+  const core = (page_: Record<string, unknown> | null) =>
+    page.evaluate(
+      async ([conversationId, pageArg]) => {
+        const token = sessionStorage.getItem('orvane.token');
+        const ask = (cmd: string, body: Record<string, unknown>) =>
+          fetch(`/ipc/${cmd}`, {
+            method: 'POST',
+            headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+            body: JSON.stringify({ conversationId, ...body }),
+          }).then((res) => res.json());
+        const times: number[] = [];
+        for (let i = 0; i < 7; i++) {
+          const start = performance.now();
+          await Promise.all([ask('message_list', pageArg ? { page: pageArg } : {}), ask('mapping_table', {})]);
+          times.push(performance.now() - start);
+        }
+        return times;
+      },
+      [long, page_] as const,
+    );
+  report(`  of which message_list (newest ${MESSAGE_PAGE}) and mapping_table round trip (answers parsed)`, await core({ limit: MESSAGE_PAGE }));
+  report('  for comparison, the whole list and mapping_table round trip', await core(null));
+
+  // Scrolled to the top: the page before the oldest loaded one comes in above.
+  const older: number[] = [];
+  for (let run = 0; run < RUNS; run++) {
+    await page.locator('.conv-row__main', { hasText: 'Kısa dosya' }).click();
+    await expect(page.locator('.pane__title')).toHaveText('Kısa dosya');
+    await openTime(page, 'Uzun dosya', messages[4999].content);
+    older.push(
+      await page.evaluate(
+        (want) =>
+          new Promise<number>((resolve) => {
+            const list = document.querySelector<HTMLElement>('.pane__messages')!;
+            const start = performance.now();
+            // One step up shows the rest of the loaded page and asks for the older one.
+            list.scrollTop = 0;
+            const check = () => {
+              if (document.querySelectorAll('.msg').length >= want) resolve(performance.now() - start);
+              else requestAnimationFrame(check);
+            };
+            requestAnimationFrame(check);
+          }),
+        MESSAGE_PAGE + 1,
+      ),
+    );
+  }
+  report(`scroll to the top until message ${MESSAGE_PAGE + 1} from the end is on the page`, older);
 });
 
 test('the composer marks a 40,000-character draft with a 10,000-name dictionary', async ({ page, server }) => {

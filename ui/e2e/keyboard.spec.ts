@@ -68,7 +68,7 @@ test('dialogs and menus keep the focus, close on Escape and give it back', async
   await expect(composer(page)).toHaveValue('');
 });
 
-test('a long conversation opens at its newest message, adds older ones on scrolling up, folds very long ones', async ({ page, server }) => {
+test('a long conversation opens at its newest message, reads older ones on scrolling up, folds very long ones', async ({ page, server }) => {
   await page.goto(server.url);
   await createVault(page, null);
   const conversationId = await call<string>(page, 'conversation_create', { title: 'Uzun' });
@@ -77,7 +77,7 @@ test('a long conversation opens at its newest message, adds older ones on scroll
     async ([id, longText]) => {
       const token = sessionStorage.getItem('orvane.token');
       for (let i = 1; i <= 150; i++) {
-        const content = i === 149 ? longText : `Mesaj ${i}`;
+        const content = i === 149 ? longText : i === 3 ? 'Eski bilirkişi notu' : `Mesaj ${i}`;
         await fetch('/ipc/message_append', {
           method: 'POST',
           headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
@@ -100,16 +100,32 @@ test('a long conversation opens at its newest message, adds older ones on scroll
   await expect(folded.locator('.msg__text--folded')).toHaveCount(0);
   await expect(folded.getByRole('button', { name: 'Daha az göster' })).toBeVisible();
 
-  // Scrolling to the top adds the older batch above without moving what is read.
+  // Scrolling to the top adds the older batch above without moving what is read; the page
+  // holds the newest 100 at first, so the core is asked for the page before them.
   const list = page.locator('.pane__messages');
   const anchor = page.locator('.msg__bubble', { hasText: /^Mesaj 91$/ });
-  await list.evaluate((el) => (el.scrollTop = 0));
+  const place = () => anchor.evaluate((el) => el.getBoundingClientRect().top);
+  const before = await list.evaluate((el) => {
+    el.scrollTop = 0;
+    return el.querySelector('.msg__bubble')!.getBoundingClientRect().top;
+  });
   await expect(page.locator('.msg')).toHaveCount(120);
-  await expect(anchor).toBeInViewport();
+  await expect(page.locator('.msg').first()).toContainText('Mesaj 31');
+  expect(Math.abs((await place()) - before)).toBeLessThan(2);
 
   // A new message is followed.
   await composer(page).fill('En yeni');
   await composer(page).press('Enter');
   await page.getByRole('dialog', { name: 'Yapay zekâya gönderilecek metin' }).getByRole('button', { name: 'Onayla ve gönder' }).click();
   await expect(page.locator('.msg', { hasText: 'En yeni' })).toBeInViewport();
+
+  // A search hit in a message not loaded yet: older pages load until it is there, and it is
+  // brought into view and focused.
+  await page.reload();
+  await expect(page.getByText('151 mesaj · cihazınızda')).toBeVisible();
+  await page.getByPlaceholder('Sohbetlerde ara').fill('bilirkisi');
+  await page.getByTestId('search-snippet').click();
+  const found = page.locator('.msg', { hasText: 'Eski bilirkişi notu' });
+  await expect(found).toBeInViewport();
+  await expect(found).toBeFocused();
 });

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { ChatController } from '../src/chat/controller';
 import type { Conversation, MaskEntry, Message } from '../src/chat/model';
+import { MESSAGE_PAGE } from '../src/chat/messagePages';
 import { FakeCore, flush } from './fakeBridge';
 
 const conv = (id: string, title = id): Conversation => ({ id, title, locality: 'local', updatedAt: '2026-08-10T10:00:00+00:00' });
@@ -36,7 +37,7 @@ describe('reloadList', () => {
     await flush();
     expect(chat.get()).toMatchObject({ activeId: 'b', messages: [msg('b-1')], entries: [ent('[KİŞİ_1]', 'Ali')], error: null });
     expect(core.calls.filter((c) => c.command !== 'conversation_list').map((c) => c.args)).toEqual([
-      { conversationId: 'b' },
+      { conversationId: 'b', page: { limit: MESSAGE_PAGE } },
       { conversationId: 'b' },
     ]);
   });
@@ -90,7 +91,7 @@ describe('selection load rule', () => {
     expect(chat.get()).toMatchObject({ activeId: 'b', messages: [msg('b1')], entries: [] });
   });
 
-  it('drops a stale failure too, but shows a current one and keeps the old messages', async () => {
+  it('drops a stale failure too, and shows a current one without another conversation\'s messages', async () => {
     const core = new FakeCore().on('conversation_list', () => []).on('message_list', 'defer').on('mapping_table', () => []);
     const chat = openChat(core);
     await flush();
@@ -104,7 +105,7 @@ describe('selection load rule', () => {
     expect(chat.get().error).toBeNull();
     core.take('message_list').reject('Kayıt bulunamadı.');
     await flush();
-    expect(chat.get()).toMatchObject({ activeId: 'c', error: 'Kayıt bulunamadı.', messages: [msg('a1')] });
+    expect(chat.get()).toMatchObject({ activeId: 'c', error: 'Kayıt bulunamadı.', messages: [] });
   });
 
   it('loads nothing while the vault is closed, and reopens the conversation after unlock', async () => {
@@ -181,5 +182,75 @@ describe('rename and remove', () => {
     core.fail('conversation_delete', 'silinemedi');
     await chat.remove('a');
     expect(chat.get()).toMatchObject({ activeId: 'a', list: [conv('a')], error: 'silinemedi' });
+  });
+});
+
+// A conversation of `count` messages that answers pages as the core does: the newest
+// `limit` before the cursor, oldest first.
+function pagedCore(count: number): { core: FakeCore; all: Message[] } {
+  const all = Array.from({ length: count }, (_, i) => ({ ...msg(`m${String(i).padStart(4, '0')}`), createdAt: `2026-08-10T10:${String(Math.floor(i / 60)).padStart(2, '0')}:${String(i % 60).padStart(2, '0')}+00:00` }));
+  const core = new FakeCore()
+    .on('conversation_list', () => [conv('a')])
+    .on('mapping_table', () => [])
+    .on('message_list', ({ page }) => {
+      if (!page) return all;
+      const end = page.before ? all.findIndex((m) => m.id === page.before!.id) : all.length;
+      const start = Math.max(0, end - page.limit);
+      return { messages: all.slice(start, end), hasOlder: start > 0, total: all.length };
+    });
+  return { core, all };
+}
+
+describe('message pages', () => {
+  it('opens with the newest page and reads older pages before the oldest loaded one', async () => {
+    const { core, all } = pagedCore(MESSAGE_PAGE * 2 + 5);
+    const chat = openChat(core);
+    await flush();
+    expect(chat.get()).toMatchObject({ messages: all.slice(-MESSAGE_PAGE), hasOlder: true, total: all.length, loaded: true });
+    // Two callers at once read one page.
+    await Promise.all([chat.loadOlder(), chat.loadOlder()]);
+    expect(chat.get().messages).toEqual(all.slice(-2 * MESSAGE_PAGE));
+    const older = core.calls.filter((c) => c.command === 'message_list').map((c) => c.args.page);
+    expect(older).toEqual([
+      { limit: MESSAGE_PAGE },
+      { limit: MESSAGE_PAGE, before: { createdAt: all[5 + MESSAGE_PAGE].createdAt, id: all[5 + MESSAGE_PAGE].id } },
+    ]);
+    await chat.loadOlder();
+    expect(chat.get()).toMatchObject({ messages: all, hasOlder: false });
+    // Nothing older: no further question.
+    const asked = core.calls.length;
+    await chat.loadOlder();
+    expect(core.calls.length).toBe(asked);
+  });
+
+  it('a search hit loads older pages until its message is there, then asks for it to be shown', async () => {
+    const { core, all } = pagedCore(MESSAGE_PAGE * 3);
+    const chat = new ChatController(core.invoke);
+    chat.vaultOpened();
+    chat.select('a', all[7].id);
+    await flush();
+    await flush();
+    expect(chat.get()).toMatchObject({ activeId: 'a', focusId: all[7].id, messages: all, hasOlder: false });
+    chat.focused();
+    expect(chat.get().focusId).toBeNull();
+    // A message that is not in the conversation: every page is read, nothing is focused.
+    chat.select('a', 'yok');
+    await flush();
+    expect(chat.get().focusId).toBeNull();
+  });
+
+  it('after a send the newest page is joined onto what was scrolled back to', async () => {
+    const { core, all } = pagedCore(MESSAGE_PAGE + 10);
+    const chat = openChat(core);
+    await flush();
+    await chat.loadOlder();
+    expect(chat.get().messages).toHaveLength(all.length);
+    all.push({ ...msg('yeni'), createdAt: '2026-08-10T11:00:00+00:00' });
+    await chat.reloadNewest('a', { entries: [ent('[KİŞİ_1]', 'Ali')] });
+    expect(chat.get()).toMatchObject({ messages: all, hasOlder: false, total: all.length, entries: [ent('[KİŞİ_1]', 'Ali')] });
+    // For a conversation no longer open, nothing changes.
+    chat.startNew();
+    await chat.reloadNewest('a');
+    expect(chat.get().messages).toEqual([]);
   });
 });

@@ -194,8 +194,7 @@ export class AssistantController extends Store<AssistantState> {
   private async reloadMessages(conversationId: string): Promise<void> {
     if (!this.vaultOpen) return;
     try {
-      const messages = await this.invoke('message_list', { conversationId });
-      if (this.chat.get().activeId === conversationId) this.chat.update({ messages });
+      await this.chat.reloadNewest(conversationId);
     } catch (failure) {
       this.chat.update({ error: errorText(failure) });
     }

@@ -35,7 +35,7 @@ export function ConversationList() {
       row={row}
       active={row.id === state.activeId}
       menuOpen={menuFor === row.id}
-      onSelect={() => chat.select(row.id)}
+      onSelect={() => chat.select(row.id, row.snippet?.messageId ?? null)}
       onToggleMenu={() => setMenuFor((open) => (open === row.id ? null : row.id))}
       onCloseMenu={() => setMenuFor(null)}
       onRename={(title) => void chat.rename(row.id, title)}

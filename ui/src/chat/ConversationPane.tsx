@@ -21,7 +21,7 @@ export function ConversationPane({ onShowSent }: { onShowSent: (messageId: strin
         <div class="pane__sub">
           <Badge tone="local">YALNIZCA CİHAZDA</Badge>
           <span class="pane__subtitle">
-            {open ? `${state.messages.length} mesaj · cihazınızda` : 'Henüz kaydedilmedi · ilk mesajla oluşur'}
+            {open ? `${state.total} mesaj · cihazınızda` : 'Henüz kaydedilmedi · ilk mesajla oluşur'}
           </span>
         </div>
         <PasteReplyButton />
@@ -30,6 +30,12 @@ export function ConversationPane({ onShowSent }: { onShowSent: (messageId: strin
         key={state.activeId ?? ''}
         messages={state.messages}
         entries={state.entries}
+        hasOlder={state.hasOlder}
+        onLoadOlder={() => void chat.loadOlder()}
+        loadingOlder={state.loadingOlder}
+        loaded={state.loaded}
+        focusId={state.focusId}
+        onFocused={() => chat.focused()}
         onShowSent={onShowSent}
         onCopy={onMaskedCopy}
       >

@@ -217,11 +217,8 @@ export class SendFlow extends Store<PreviewState> {
       stored = true;
       const saved = dontAsk ? this.stopAsking(conversationId) : Promise.resolve(null);
       this.chat.select(conversationId);
-      const messages = await this.invoke('message_list', { conversationId });
       // Another conversation may have been opened meanwhile; its messages stay.
-      if (this.chat.get().activeId === conversationId) {
-        this.chat.update(entries === null ? { messages } : { messages, entries });
-      }
+      await this.chat.reloadNewest(conversationId, entries === null ? {} : { entries });
       await this.chat.reloadList();
       if (document) this.onDocumentSent?.(conversationId);
       // Shown last, so that the list reload does not clear it.
