@@ -3,25 +3,14 @@
 // every byte sequence decodes in it, so a legacy file never fails to open. A file with NUL
 // bytes and no UTF-16 mark is binary, not text.
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
+#include "core/utf8.h"
 #include "documents/errors.h"
 #include "documents/formats.h"
 
 namespace orvane::documents::formats {
 
 namespace {
-
-bool valid_utf8(std::string_view bytes) {
-  const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
-  const auto length = static_cast<int64_t>(bytes.size());
-  for (int64_t i = 0; i < length;) {
-    UChar32 c;
-    U8_NEXT(s, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
 
 Result<std::string> convert(std::string_view bytes, const char* charset) {
   icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), charset);
@@ -45,7 +34,7 @@ Result<Extraction> plain_text(std::string_view bytes) {
     return out;
   }
   if (bytes.find('\0') != std::string_view::npos) return fail(errors::text_not_plain());
-  if (valid_utf8(bytes)) {
+  if (utf8::is_valid(bytes)) {
     out.text = std::string(bytes);
     return out;
   }

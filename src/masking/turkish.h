@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/utf8.h"
+
 namespace orvane {
 
 // Turkish-aware lowercase: `I` to `ı`, `İ` to `i`, every other character its default
@@ -35,29 +37,6 @@ bool is_valid_tckn(std::string_view text);
 bool is_valid_vkn(std::string_view text);
 // Turkish IBAN (whitespace anywhere ignored): "TR", 26 ASCII letters or digits, MOD 97-10.
 bool is_valid_tr_iban(std::string_view text);
-
-namespace utf8 {
-
-// One decoded character: its code point and its length in bytes (1 to 4). A malformed
-// byte decodes as `kInvalid` with length 1.
-struct Char {
-  char32_t code;
-  std::size_t length;
-};
-inline constexpr char32_t kInvalid = 0xFFFFFFFF;
-
-// Decodes the character starting at `pos` (pos < text.size()).
-Char decode(std::string_view text, std::size_t pos);
-// The start of the character that ends at `pos` (0 < pos <= text.size()).
-std::size_t previous_start(std::string_view text, std::size_t pos);
-// Appends the UTF-8 encoding of a valid code point.
-void append(std::string& out, char32_t code);
-// True when `pos` is 0, the text length, or the start of a character as `decode` walks.
-bool is_char_boundary(std::string_view text, std::size_t pos);
-// True when the whole text is well-formed UTF-8.
-bool is_valid(std::string_view text);
-
-}  // namespace utf8
 
 // Unicode character data as folding and the whole-word test use it.
 bool is_white_space(char32_t code);    // the White_Space property

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/utf8.h"
 #include "vault/schema.h"
 #include "vault/sql.h"
 
@@ -31,41 +32,6 @@ bool path_exists(const std::filesystem::path& path) {
   std::error_code ec;
   const auto status = std::filesystem::symlink_status(path, ec);
   return !ec && std::filesystem::exists(status);
-}
-
-bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    std::size_t n = 0;
-    char32_t code = 0;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    } else if ((b & 0xE0) == 0xC0) {
-      n = 1;
-      code = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      n = 2;
-      code = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      n = 3;
-      code = b & 0x07;
-    } else {
-      return false;
-    }
-    for (std::size_t k = 1; k <= n; ++k) {
-      if (i + k >= text.size()) return false;
-      const auto c = static_cast<unsigned char>(text[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
-      code = (code << 6) | (c & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    static constexpr std::array<char32_t, 4> kMinimum = {0, 0x80, 0x800, 0x10000};
-    if (code < kMinimum[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += n + 1;
-  }
-  return true;
 }
 
 }  // namespace
@@ -166,7 +132,7 @@ Status Vault::export_to(const std::filesystem::path& destination) {
   if (destination == path_ || std::filesystem::equivalent(destination, path_, same_ec)) {
     return fail(AppError::other("yedek kasanın kendisinin üzerine yazılamaz"));
   }
-  if (!is_valid_utf8(destination.string())) return fail(AppError::io("yedek yolu geçersiz karakter içeriyor"));
+  if (!utf8::is_valid(destination.string())) return fail(AppError::io("yedek yolu geçersiz karakter içeriyor"));
 
   // The copy is made beside the destination and takes its name only once it is whole.
   auto copy = files::TempFile::beside(destination);
