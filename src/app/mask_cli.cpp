@@ -9,9 +9,9 @@
 
 #include "app/entry_points.h"
 #include "core/json.h"
+#include "core/utf8.h"
 #include "masking/engine.h"
 #include "masking/kinds_json.h"
-#include "masking/turkish.h"
 
 namespace orvane {
 

@@ -23,11 +23,11 @@
 
 #include "commands/command_parts.h"
 #include "commands/masking_exceptions.h"
+#include "core/utf8.h"
 #include "documents/errors.h"
 #include "documents/export.h"
 #include "documents/jobs.h"
 #include "documents/limits.h"
-#include "masking/turkish.h"
 #include "vault/vault.h"
 
 namespace orvane::commands {
@@ -73,13 +73,6 @@ Json view_json(const documents::JobView& view) {
   return out;
 }
 
-// The number of characters (code points) of a UTF-8 text.
-std::int64_t char_count(std::string_view text) {
-  std::int64_t count = 0;
-  for (std::size_t pos = 0; pos < text.size(); ++count) pos += utf8::decode(text, pos).length;
-  return count;
-}
-
 AppError no_such_job() { return AppError::other("belge bulunamadı"); }
 
 // "metin" when the text came from the file's own text, "ocr" when any page was read from
@@ -112,7 +105,7 @@ Result<Json> commit(Vault& vault, Jobs& jobs, const std::string& job_id, const s
                  std::string(finished->name),
                  std::string(documents::kind_name(finished->kind)),
                  std::string(file_status(*finished->extraction)),
-                 char_count(text),
+                 static_cast<std::int64_t>(utf8::count(text)),
                  std::string(finished->bytes)};
     auto added = vault.add_file(file);
     if (!added) return fail(added.error());

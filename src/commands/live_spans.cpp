@@ -9,16 +9,9 @@ namespace orvane::commands {
 
 namespace {
 
-// UTF-16 units of the UTF-8 bytes [from, to): one per code point, two above U+FFFF (a
-// 4-byte sequence). Continuation bytes add nothing.
+// UTF-16 units of the UTF-8 bytes [from, to); spans start and end on character boundaries.
 std::size_t utf16_units(std::string_view text, std::size_t from, std::size_t to) {
-  std::size_t units = 0;
-  for (std::size_t i = from; i < to; ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte & 0xC0) == 0x80) continue;
-    units += byte >= 0xF0 ? 2 : 1;
-  }
-  return units;
+  return utf8::utf16_length(text.substr(from, to - from));
 }
 
 Result<Json> live_spans(Vault& vault, const std::optional<std::string>& conversation, const std::string& text) {

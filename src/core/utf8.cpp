@@ -105,6 +105,16 @@ std::size_t count(std::string_view text) {
   return n;
 }
 
+std::size_t utf16_length(std::string_view text) {
+  std::size_t units = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Char c = decode(text, pos);
+    units += c.length == 4 ? 2 : 1;
+    pos += c.length;
+  }
+  return units;
+}
+
 }  // namespace utf8
 
 std::string valid_utf8(std::string_view text) {

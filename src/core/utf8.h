@@ -36,6 +36,9 @@ bool is_char_boundary(std::string_view text, std::size_t pos);
 bool is_valid(std::string_view text);
 // The number of characters as `decode` walks: each invalid byte counts as one.
 std::size_t count(std::string_view text);
+// The length of the text in UTF-16 code units, as a browser page counts string offsets:
+// two for a character above U+FFFF, one for any other character and for each invalid byte.
+std::size_t utf16_length(std::string_view text);
 
 }  // namespace utf8
 

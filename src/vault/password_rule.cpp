@@ -4,12 +4,9 @@
 
 namespace orvane {
 
-std::size_t password_chars(std::string_view password) {
-  return utf8::count(password);
-}
-
 Status check_new_password(std::string_view password) {
-  if (password_chars(password) < kMinPasswordChars) return fail(AppError::other(std::string(kPasswordTooShortText)));
+  // Passwords arrive in JSON, which is well-formed UTF-8, so this is the count of code points.
+  if (utf8::count(password) < kMinPasswordChars) return fail(AppError::other(std::string(kPasswordTooShortText)));
   return {};
 }
 

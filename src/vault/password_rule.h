@@ -15,9 +15,6 @@ namespace orvane {
 inline constexpr std::size_t kMinPasswordChars = 8;
 inline constexpr std::string_view kPasswordTooShortText = "Parola en az 8 karakter olmalı.";
 
-// The number of code points of a UTF-8 text.
-std::size_t password_chars(std::string_view password);
-
 // Other(kPasswordTooShortText) when the password is shorter than the minimum.
 Status check_new_password(std::string_view password);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace orvane {
 namespace {
@@ -64,6 +65,21 @@ TEST(Utf8Helper, AppendEncodesWhatDecodeReads) {
     const utf8::Char back = utf8::decode(bytes, 0);
     EXPECT_EQ(back.code, code);
     EXPECT_EQ(back.length, bytes.size());
+  }
+}
+
+TEST(Utf8Helper, Utf16LengthCountsAsThePageDoes) {
+  const std::pair<std::string, std::size_t> cases[] = {
+      {"", 0},
+      {"abc", 3},
+      {"İş", 2},                          // two-byte characters: one unit each
+      {"\xE2\x82\xAC", 1},                // U+20AC, three bytes: one unit
+      {"a\xF0\x9F\x98\x80" "b", 4},      // U+1F600 is a surrogate pair in the page
+      {"\xF0\x9F\x98", 3},                // cut short: three invalid bytes
+  };
+  for (const auto& [bytes, units] : cases) {
+    SCOPED_TRACE(bytes);
+    EXPECT_EQ(utf8::utf16_length(bytes), units);
   }
 }
 
