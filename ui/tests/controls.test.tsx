@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { useState } from 'preact/hooks';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { Button, Dialog, FormRow, Switch, TextField, useEscape } from '../src/controls';
+import { Button, Dialog, FormRow, IconButton, IconCross, SearchField, SectionHeading, Switch, TextField, useEscape } from '../src/controls';
 
 afterEach(cleanup);
 
@@ -66,11 +66,45 @@ describe('Switch', () => {
 });
 
 describe('Button', () => {
-  it.each(['primary', 'secondary', 'ghost', 'cloud', 'danger', 'main', 'text'] as const)('%s variant', (variant) => {
+  it.each(['primary', 'secondary', 'ghost', 'cloud', 'danger', 'main', 'text', 'dashed', 'outline'] as const)('%s variant', (variant) => {
     render(<Button variant={variant}>Tamam</Button>);
     const button = screen.getByRole('button', { name: 'Tamam' });
     expect(button.className).toContain(`btn--${variant}`);
     expect(button.getAttribute('type')).toBe('button');
+  });
+});
+
+describe('IconButton', () => {
+  it('is named by its label alone, the icon hidden', () => {
+    const onClick = vi.fn();
+    render(<IconButton label="Ayşe adını sözlükten çıkar" icon={<IconCross />} onClick={onClick} />);
+    const button = screen.getByRole('button', { name: 'Ayşe adını sözlükten çıkar' });
+    expect(button.textContent).toBe('');
+    expect(button.getAttribute('type')).toBe('button');
+    expect(button.querySelector('svg')?.getAttribute('aria-hidden')).toBe('true');
+    fireEvent.click(button);
+    expect(onClick).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('SearchField', () => {
+  it('is a search box named by its label that reports every change', () => {
+    const onValue = vi.fn();
+    render(<SearchField label="Sohbetlerde ara" value="" onValue={onValue} />);
+    const field = screen.getByRole('searchbox', { name: 'Sohbetlerde ara' }) as HTMLInputElement;
+    expect(field.placeholder).toBe('Sohbetlerde ara');
+    fireEvent.input(field, { target: { value: 'kira' } });
+    expect(onValue).toHaveBeenCalledWith('kira');
+  });
+});
+
+describe('SectionHeading', () => {
+  it('shows the section error as an alert under the heading, and nothing without one', () => {
+    const { rerender } = render(<SectionHeading id="s" title="Gizlilik" error={null} />);
+    expect(screen.getByRole('heading', { name: 'Gizlilik' })).toBeTruthy();
+    expect(screen.queryByRole('alert')).toBeNull();
+    rerender(<SectionHeading id="s" title="Gizlilik" error="Kasa kilitli." />);
+    expect(screen.getByRole('alert').textContent).toBe('Kasa kilitli.');
   });
 });
 

@@ -46,12 +46,9 @@ export function ConnectionSection() {
         id="settings-assistant"
         title="Yapay zekâ bağlantısı"
         description="İsterseniz maskelenmiş mesajlarınız, OpenAI uyumlu bir sohbet sunucusuna (barındırılan bir hizmet ya da bilgisayarınızda çalışan llama.cpp, Ollama, vLLM, LM Studio) doğrudan gönderilir ve yanıt sohbete gelir. Kapalıyken program hiçbir yapay zekâ hizmetine bağlanmaz."
+        error={connectionError}
       />
-      {connectionError && (
-        <p class="settings-error" role="alert">
-          {connectionError}
-        </p>
-      )}
+
       {connectionNotice && <p class="connection-notice">{connectionNotice}</p>}
       <Card class="settings-card settings-card--row">
         <div class="settings-card__text">

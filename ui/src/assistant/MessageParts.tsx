@@ -18,18 +18,13 @@ export function UserMessageActions({ message }: { message: Message }) {
   return (
     <span class="msg-actions">
       {typeof sent === 'string' && (
-        <button type="button" class="msg-actions__btn" onClick={() => void assistant.copy(sent, NOTICE_COPIED_MASKED)}>
-          <Copy size={11} aria-hidden="true" />
+        <Button variant="text" size="small" icon={<Copy />} onClick={() => void assistant.copy(sent, NOTICE_COPIED_MASKED)}>
           Maskeli metni kopyala
-        </button>
+        </Button>
       )}
-      <button
-        type="button"
-        class="msg-actions__btn msg-actions__btn--real"
-        onClick={() => void assistant.copy(message.content, NOTICE_COPIED_REAL)}
-      >
+      <Button variant="text" size="small" class="msg-actions__real" onClick={() => void assistant.copy(message.content, NOTICE_COPIED_REAL)}>
         Gerçek metni kopyala
-      </button>
+      </Button>
     </span>
   );
 }
@@ -85,13 +80,12 @@ export function AssistantMessage({ message, entries }: { message: Message; entri
           )}
           <div class="msg__footer msg__footer--assistant">
             {unknown > 0 && <span class="reply-unknown-note">{unknown} belirteç bu sohbette tanınmadı</span>}
-            <button type="button" class="msg-actions__btn" aria-pressed={showReceived} onClick={() => setShowReceived((v) => !v)}>
+            <Button variant="text" size="small" aria-pressed={showReceived} onClick={() => setShowReceived((v) => !v)}>
               Gelen metin
-            </button>
-            <button type="button" class="msg-actions__btn" onClick={() => void assistant.copy(message.content, NOTICE_COPIED_RESTORED)}>
-              <Copy size={11} aria-hidden="true" />
+            </Button>
+            <Button variant="text" size="small" icon={<Copy />} onClick={() => void assistant.copy(message.content, NOTICE_COPIED_RESTORED)}>
               Gerçek değerlerle kopyala
-            </button>
+            </Button>
           </div>
         </>
       )}

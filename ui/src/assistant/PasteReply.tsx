@@ -3,7 +3,7 @@ import { useState } from 'preact/hooks';
 import { ClipboardPaste } from 'lucide-preact';
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
-import { Button, Dialog } from '../controls';
+import { Button, Dialog, IconButton, IconCross } from '../controls';
 import { NOTICE_COPIED_MASKED } from './controller';
 
 export function PasteReplyButton() {
@@ -78,9 +78,13 @@ export function AssistantNotice() {
   return (
     <div class="assistant-notice" role="status">
       <span>{notice}</span>
-      <button type="button" class="assistant-notice__close" aria-label="Bildirimi kapat" onClick={() => assistant.showNotice(null)}>
-        ×
-      </button>
+      <IconButton
+        inherit
+        class="assistant-notice__close"
+        label="Bildirimi kapat"
+        icon={<IconCross />}
+        onClick={() => assistant.showNotice(null)}
+      />
     </div>
   );
 }

@@ -1,7 +1,7 @@
 import { useMemo, useState } from 'preact/hooks';
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
-import { Button, IconMagnifier, IconPlus } from '../controls';
+import { Button, IconPlus, SearchField } from '../controls';
 import { useConversationSearch, type SearchSnippet } from './conversationSearch';
 import { ConversationRow } from './ConversationRow';
 import './search.css';
@@ -52,17 +52,7 @@ export function ConversationList() {
         <Button variant="primary" size="large" wide icon={<IconPlus />} onClick={() => chat.startNew()}>
           Yeni yerel sohbet
         </Button>
-        <label class="conv-search">
-          <IconMagnifier />
-          <input
-            type="search"
-            class="conv-search__input"
-            placeholder="Sohbetlerde ara"
-            aria-label="Sohbetlerde ara"
-            value={query}
-            onInput={(e) => setQuery(e.currentTarget.value)}
-          />
-        </label>
+        <SearchField label="Sohbetlerde ara" value={query} onValue={setQuery} />
       </div>
       <div class="conv-list__scroll thin-scroll" role="region" aria-label="Sohbet listesi" tabIndex={0}>
         {found.error && (

@@ -67,9 +67,9 @@ export function Composer() {
           <span class="composer__warning-text">
             Maskeleme kapalı — gerçek adlar ve kimlik bilgileri sunucuya olduğu gibi gider.
           </span>
-          <button type="button" class="composer__warning-button" onClick={() => setEnabled(true)}>
+          <Button variant="outline" onClick={() => setEnabled(true)}>
             Maskelemeyi aç
-          </button>
+          </Button>
         </div>
       )}
       <div class="composer__box">

@@ -2,10 +2,11 @@ import type { ComponentChildren, JSX } from 'preact';
 
 /**
  * The five looks of an ordinary button, the vault screens' main action (full width, rail
- * colour), a text button (accent text, no frame) and a dashed pill (add something, or a
- * light action beside a list).
+ * colour), a text button (accent text, no frame; small, it sits in a line of small print),
+ * a dashed pill (add something, or a light action beside a list) and an outline in the
+ * colour of the text around it (the way out of a tinted warning).
  */
-export type ButtonVariant = 'primary' | 'secondary' | 'ghost' | 'cloud' | 'danger' | 'main' | 'text' | 'dashed';
+export type ButtonVariant = 'primary' | 'secondary' | 'ghost' | 'cloud' | 'danger' | 'main' | 'text' | 'dashed' | 'outline';
 /** Small buttons sit in banners and file rows, large ones head a column. */
 export type ButtonSize = 'small' | 'regular' | 'large';
 

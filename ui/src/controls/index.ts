@@ -1,6 +1,9 @@
 export { Button } from './Button';
 export type { ButtonVariant, ButtonSize, ButtonProps } from './Button';
+export { IconButton } from './IconButton';
+export type { IconButtonProps } from './IconButton';
 export { TextField } from './TextField';
+export { SearchField } from './SearchField';
 export type { TextFieldProps } from './TextField';
 export { FormRow } from './FormRow';
 export { Switch } from './Switch';
@@ -15,5 +18,6 @@ export { CenteredPage } from './CenteredPage';
 export { WindowCard, CardTitleBar } from './WindowCard';
 export { InfoTile } from './InfoTile';
 export { ErrorBox } from './ErrorBox';
+export { ErrorLine } from './ErrorLine';
 export { AppMark, WordMark } from './AppMark';
 export * from './icons';

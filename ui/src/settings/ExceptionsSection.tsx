@@ -1,6 +1,6 @@
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
-import { IconCross, SectionLabel } from '../controls';
+import { IconButton, IconCross, SectionLabel } from '../controls';
 import { AddValue } from './dictionary/AddParty';
 
 /**
@@ -21,14 +21,7 @@ export function ExceptionsSection() {
         {exceptions.map((text) => (
           <span key={text} class="party-chip">
             <span class="party-chip__value">{text}</span>
-            <button
-              type="button"
-              class="party-chip__remove"
-              aria-label={`${text} değerini listeden çıkar`}
-              onClick={() => void masking.removeException(text)}
-            >
-              <IconCross aria-hidden="true" />
-            </button>
+            <IconButton label={`${text} değerini listeden çıkar`} icon={<IconCross />} onClick={() => void masking.removeException(text)} />
           </span>
         ))}
         <AddValue

@@ -20,12 +20,8 @@ export function PrivacySection() {
         id="settings-privacy"
         title="Gizlilik ve Maskeleme"
         description="Bu kurallar, yapay zekâya gönderilmeden önce metinden hangi verilerin ayıklanacağını belirler."
+        error={error}
       />
-      {error && (
-        <p class="settings-error" role="alert">
-          {error}
-        </p>
-      )}
       <Card tone="local" class="settings-card settings-card--row settings-master">
         <IconShieldCheck class="settings-card__icon settings-card__icon--local" aria-hidden="true" />
         <div class="settings-card__text">

@@ -1,4 +1,4 @@
-import { Button, IconCross } from '../../controls';
+import { Button, IconButton, IconCross } from '../../controls';
 import type { DictionaryItem, PartyKind } from '../maskingSettings';
 import { KindOptions } from './KindOptions';
 
@@ -39,14 +39,7 @@ export function DictionaryPage({ items, page, pages, total, onPage, onKind, onRe
             >
               <KindOptions />
             </select>
-            <button
-              type="button"
-              class="party-chip__remove"
-              aria-label={`${item.value} adını sözlükten çıkar`}
-              onClick={() => onRemove(item.value)}
-            >
-              <IconCross aria-hidden="true" />
-            </button>
+            <IconButton label={`${item.value} adını sözlükten çıkar`} icon={<IconCross />} onClick={() => onRemove(item.value)} />
           </li>
         ))}
       </ul>

@@ -2,7 +2,7 @@ import { useMemo, useState } from 'preact/hooks';
 import { useApp } from '../../app/context';
 import { useStore } from '../../app/store';
 import { errorText } from '../../bridge';
-import { Button, SectionLabel, TextField } from '../../controls';
+import { Button, ErrorLine, SectionLabel, TextField } from '../../controls';
 import type { DictionaryItem } from '../maskingSettings';
 import { KindOptions } from './KindOptions';
 import { AddParty } from './AddParty';
@@ -85,11 +85,14 @@ export function DictionarySection() {
           CSV dışa aktar
         </Button>
       </div>
-      {notice && (
-        <p class={notice.error ? 'settings-error' : 'dictionary__notice'} role={notice.error ? 'alert' : 'status'}>
-          {notice.text}
-        </p>
-      )}
+      {notice &&
+        (notice.error ? (
+          <ErrorLine text={notice.text} />
+        ) : (
+          <p class="dictionary__notice" role="status">
+            {notice.text}
+          </p>
+        ))}
       {incoming && (
         <ListImport
           title={incoming.from === 'paste' ? 'Liste yapıştır' : `Dosyadan: ${incoming.name}`}
