@@ -40,6 +40,11 @@ double median_seconds(int rounds, int calls, Work&& work) {
   return per_call[static_cast<std::size_t>(rounds / 2)];
 }
 
+double median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+  return values[values.size() / 2];
+}
+
 std::string cut_utf8(std::string text, std::size_t bytes) {
   text.resize(std::min(text.size(), bytes));
   text.resize(text.rfind('\n') + 1);
@@ -78,17 +83,25 @@ void message_figures() {
   const MappingTable table = std::move(*stored_table);
 
   const MaskingEngine engine(names, kinds, true);
-  const double bare = median_seconds(9, 200, [&] {
-    MappingTable t = table;
-    (void)engine.mask(text, t);
-  });
+  const Json args = {{"request", {{"conversationId", setup.conversation}, {"text", text}}}};
+  // Bare masking and the preview take turns, round by round, so that a busy neighbour
+  // slows both alike and the ratio stays meaningful.
+  std::vector<double> bare_rounds;
+  std::vector<double> preview_rounds;
+  for (int round = 0; round < 15; ++round) {
+    bare_rounds.push_back(median_seconds(1, 100, [&] {
+      MappingTable t = table;
+      (void)engine.mask(text, t);
+    }));
+    preview_rounds.push_back(median_seconds(1, 100, [&] { (void)call(vault.dispatcher, "masking_preview", args); }));
+  }
+  const double bare = median(bare_rounds);
+  const double preview = median(preview_rounds);
   const double fresh = median_seconds(5, 10, [&] {
     const MaskingEngine e(names, kinds, true);
     MappingTable t = table;
     (void)e.mask(text, t);
   });
-  const Json args = {{"request", {{"conversationId", setup.conversation}, {"text", text}}}};
-  const double preview = median_seconds(9, 100, [&] { (void)call(vault.dispatcher, "masking_preview", args); });
 
   std::printf("2 KiB message (%zu bytes), 10,000 dictionary names, table of %zu entries\n", text.size(),
               table.entries().size());
@@ -122,10 +135,6 @@ void large_text_figures() {
       (engine == &few ? few_rounds : many_rounds).push_back(cpu_seconds() - start);
     }
   }
-  const auto median = [](std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
   const double a = median(few_rounds);
   const double b = median(many_rounds);
   std::printf("\n1 MiB of legal text (%zu bytes), masked on a prepared engine\n", text.size());

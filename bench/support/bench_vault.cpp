@@ -19,7 +19,7 @@ Json call(Dispatcher& dispatcher, const std::string& name, const Json& args) {
     std::fprintf(stderr, "%s failed: %s\n", name.c_str(), answer ? answer->value.dump().c_str() : "no answer");
     std::exit(1);
   }
-  return answer->value;
+  return std::move(answer->value);
 }
 
 BenchVault::BenchVault(std::string_view name)

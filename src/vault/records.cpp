@@ -271,6 +271,10 @@ Result<std::string> Vault::commit_masked_message(std::string_view conversation_i
 // --- Mapping tables ---
 
 Result<MappingTable> Vault::mapping_table(std::string_view conversation_id) {
+  auto now = probe_->now();
+  if (!now) return fail(now.error());
+  const std::string id(conversation_id);
+  if (const MappingTable* kept = tables_.find(*now, id)) return *kept;
   sql::Statement query(db_,
                        "SELECT token, real_value, kind FROM mask_entries\n"
                        "             WHERE conversation_id = ?1 ORDER BY id");
@@ -281,7 +285,9 @@ Result<MappingTable> Vault::mapping_table(std::string_view conversation_id) {
     return MaskEntry{row.text(0), row.text(1), *kind, std::string(display_label(*kind))};
   });
   if (!entries) return fail(entries.error());
-  return MappingTable::from_entries(std::move(*entries));
+  MappingTable table = MappingTable::from_entries(std::move(*entries));
+  tables_.keep(*now, id, table);
+  return table;
 }
 
 Status Vault::insert_mask_entries(std::string_view conversation_id, std::span<const MaskEntry> entries) {
@@ -370,7 +376,7 @@ Status Vault::remove_dictionary_entry(std::string_view value) {
 // --- Settings ---
 
 Result<MaskingSettings> Vault::masking_settings() {
-  auto stored = read_setting(db_, kMaskingKey);
+  auto stored = setting(kMaskingKey);
   if (!stored) return fail(stored.error());
   if (!*stored) return MaskingSettings::defaults();
   try {
@@ -389,7 +395,13 @@ Status Vault::set_masking_settings(const MaskingSettings& settings) {
 }
 
 Result<std::optional<std::string>> Vault::setting(std::string_view key) {
-  return read_setting(db_, key);
+  auto now = probe_->now();
+  if (!now) return fail(now.error());
+  const std::string name(key);
+  if (const std::optional<std::string>* kept = settings_.find(*now, name)) return *kept;
+  auto stored = read_setting(db_, key);
+  if (stored) settings_.keep(*now, name, *stored);
+  return stored;
 }
 
 Status Vault::set_setting(std::string_view key, std::string_view value) {
@@ -398,7 +410,7 @@ Status Vault::set_setting(std::string_view key, std::string_view value) {
 }
 
 Result<std::uint32_t> Vault::auto_lock_minutes() {
-  auto stored = read_setting(db_, kAutoLockKey);
+  auto stored = setting(kAutoLockKey);
   if (!stored) return fail(stored.error());
   if (!*stored) return 0u;
   std::string_view text = **stored;
@@ -419,11 +431,9 @@ Status Vault::set_auto_lock_minutes(std::uint32_t minutes) {
 Result<std::shared_ptr<const MaskingEngine>> Vault::masking_engine() {
   // Changes when another connection commits; this connection's own writes forget the
   // engine where they happen.
-  sql::Statement version_query(db_, "PRAGMA data_version");
-  if (version_query.error()) return fail(*version_query.error());
-  auto row = version_query.step();
-  if (!row) return fail(row.error());
-  const std::int64_t version = *row ? version_query.integer(0) : 0;
+  auto now = probe_->now();
+  if (!now) return fail(now.error());
+  const std::int64_t version = now->data_version;
   if (engine_ && version == engine_data_version_) return engine_;
 
   auto settings = masking_settings();
@@ -434,7 +444,7 @@ Result<std::shared_ptr<const MaskingEngine>> Vault::masking_engine() {
   auto built = std::make_shared<const MaskingEngine>(std::move(*entries), std::move(kinds), settings->enabled);
   // Built from writes a transaction still holds: a rollback (of it or of a savepoint
   // inside it) would leave the kept engine describing data that is no longer there.
-  if (sqlite3_get_autocommit(db_) == 0) return built;
+  if (now->in_transaction) return built;
   engine_ = std::move(built);
   engine_data_version_ = version;
   return engine_;

@@ -37,9 +37,12 @@ bool path_exists(const std::filesystem::path& path) {
 }  // namespace
 
 Vault::Vault(std::filesystem::path path, sqlite3* db, const VaultKey& key)
-    : path_(std::move(path)), db_(db), key_(key) {}
+    : path_(std::move(path)), db_(db), key_(key), probe_(std::make_unique<FileStateProbe>(db)) {}
 
-Vault::~Vault() { sqlite3_close_v2(db_); }
+Vault::~Vault() {
+  probe_.reset();  // its statement goes before the connection
+  sqlite3_close_v2(db_);
+}
 
 Result<std::unique_ptr<Vault>> Vault::connect(const std::filesystem::path& path, const VaultKey& key) {
   sqlite3* db = nullptr;

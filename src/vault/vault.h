@@ -32,6 +32,7 @@
 #include "vault/files.h"
 #include "vault/key.h"
 #include "vault/message_page.h"
+#include "vault/read_cache.h"
 #include "vault/records.h"
 #include "vault/search.h"
 
@@ -91,7 +92,8 @@ class Vault {
                                      std::optional<std::string_view> sent_content);
 
   // --- Mapping tables ---
-  // The conversation's entries in insertion order (unknown kinds skipped).
+  // The conversation's entries in insertion order (unknown kinds skipped). The last few
+  // tables read are kept until the file changes (vault/read_cache.h).
   Result<MappingTable> mapping_table(std::string_view conversation_id);
   // Adds the entries in order, all or none: an entry whose token the conversation has
   // for the same value is skipped; a token it has for another value, or a value it has
@@ -133,7 +135,8 @@ class Vault {
   // vault and so starts afresh.
   Result<std::shared_ptr<const MaskingEngine>> masking_engine();
   // A setting that belongs to another part of the program, stored as text under its key
-  // (for instance the AI connection); none when nothing is stored.
+  // (for instance the AI connection); none when nothing is stored. Kept, like the
+  // mapping tables, until the file changes.
   Result<std::optional<std::string>> setting(std::string_view key);
   Status set_setting(std::string_view key, std::string_view value);
 
@@ -177,6 +180,11 @@ class Vault {
   VaultKey key_;
   std::shared_ptr<const MaskingEngine> engine_;
   std::int64_t engine_data_version_ = 0;  // data_version when `engine_` was built
+  // Every masked message reads the settings and its conversation's table: kept while the
+  // file is as it was when they were read.
+  std::unique_ptr<FileStateProbe> probe_;
+  ReadCache<std::string, std::optional<std::string>> settings_{64};
+  ReadCache<std::string, MappingTable> tables_{4};
 };
 
 // What can be told about a backup file without its key: at least one SQLCipher page,

@@ -374,6 +374,75 @@ TEST_F(RecordsTest, EngineIsKeptUntilTheDictionaryOrSettingsChange) {
   }
 }
 
+// A setting and a conversation's table are kept between reads; every way the file can
+// change under them is seen by the next read.
+TEST_F(RecordsTest, KeptReadsFollowEveryChange) {
+  const std::string id = conversation();
+  const auto tokens = [&] {
+    std::vector<std::string> out;
+    auto table = vault_->mapping_table(id);
+    EXPECT_TRUE(table.has_value());
+    if (table) {
+      for (const MaskEntry& entry : table->entries()) out.push_back(entry.token);
+    }
+    return out;
+  };
+  const auto setting = [&] {
+    auto value = vault_->setting("ai");
+    EXPECT_TRUE(value.has_value());
+    return value ? value->value_or("yok") : "hata";
+  };
+  const MaskEntry ali{"[KİŞİ_1]", "Ali", EntityKind::Kisi, "KİŞİ ADI"};
+  const MaskEntry veli{"[KİŞİ_2]", "Veli", EntityKind::Kisi, "KİŞİ ADI"};
+  EXPECT_EQ(setting(), "yok");
+  EXPECT_EQ(tokens(), std::vector<std::string>{});
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    std::string setting;
+    std::vector<std::string> tokens;
+  };
+  const Change changes[] = {
+      {"this connection's writes",
+       [&] {
+         ASSERT_TRUE(vault_->set_setting("ai", "bir").has_value());
+         ASSERT_TRUE(vault_->save_mask_entries(id, std::vector<MaskEntry>{ali}).has_value());
+       },
+       "bir", {"[KİŞİ_1]"}},
+      {"a transaction rolled back after reading its own writes",
+       [&] {
+         const Status rolled_back = vault_->in_transaction([&]() -> Status {
+           EXPECT_TRUE(vault_->set_setting("ai", "geri alınacak").has_value());
+           EXPECT_TRUE(vault_->save_mask_entries(id, std::vector<MaskEntry>{veli}).has_value());
+           EXPECT_EQ(setting(), "geri alınacak");
+           EXPECT_EQ(tokens(), (std::vector<std::string>{"[KİŞİ_1]", "[KİŞİ_2]"}));
+           return fail(AppError::other("vazgeçildi"));
+         });
+         EXPECT_FALSE(rolled_back.has_value());
+       },
+       "bir", {"[KİŞİ_1]"}},
+      {"another connection's commit",
+       [&] {
+         const auto shell = sqlcipher_shell(
+             path_, key_pragma(key_) + "UPDATE settings SET value = 'iki' WHERE key = 'ai';\n"
+                                       "INSERT INTO mask_entries (conversation_id, token, real_value, real_key, kind, "
+                                       "created_at) VALUES ('" + id + "', '[KİŞİ_2]', 'Veli', 'veli', 'kisi', "
+                                       "'2026-01-01T00:00:00+00:00');\n");
+         EXPECT_EQ(shell.status, 0) << shell.output;
+       },
+       "iki", {"[KİŞİ_1]", "[KİŞİ_2]"}},
+      {"the conversation deleted", [&] { ASSERT_TRUE(vault_->delete_conversation(id).has_value()); }, "iki", {}},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.apply();
+    EXPECT_EQ(setting(), change.setting);
+    EXPECT_EQ(tokens(), change.tokens);
+    EXPECT_EQ(tokens(), change.tokens);  // and again, from what was kept
+  }
+}
+
 TEST_F(RecordsTest, AutoLockMinutes) {
   EXPECT_EQ(*vault_->auto_lock_minutes(), 0u);
   ASSERT_TRUE(vault_->set_auto_lock_minutes(1440).has_value());
