@@ -1,6 +1,6 @@
 // Args: decoding one call's JSON object of arguments, key by key.
 //
-// A command reads its keys in its documented order. The first failure (a required key
+// A command's binder reads its keys one after another. The first failure (a required key
 // absent, or a value of the wrong JSON type) is kept and every later read is skipped,
 // so the error names the first bad key and the command. Optional keys may be absent or
 // null, both meaning none; keys nobody reads are ignored.

@@ -1,5 +1,5 @@
 // The JSON type used across the command boundary. Object keys keep their insertion
-// order, so results are written with their fields in the documented order.
+// order, so a result's fields are written in the order the command set them.
 #pragma once
 
 #include <string>

@@ -192,7 +192,7 @@ void push_if(std::vector<Candidate>& out, std::size_t start, std::size_t end, st
   if (start < end) out.push_back({start, end, conf, kind});
 }
 
-// Rule 11: the runs of two or more non-stopword words inside one capitalised run.
+// Names inside one capitalised run: the runs of two or more words that are not stopwords.
 void push_name_runs(std::string_view text, std::size_t start, std::size_t end,
                     std::vector<Candidate>& out) {
   std::size_t run_start = 0;
@@ -259,14 +259,15 @@ std::vector<Candidate> detect_seed(std::string_view text, const DictionaryMatche
   MatchData data;
   const auto on = [&](EntityKind kind) { return enabled.contains(kind); };
 
-  // Rule 1: the dictionary. Entries of disabled kinds would be dropped anyway.
+  // The user's dictionary first. Entries of disabled kinds would be dropped anyway.
   if (!dictionary.empty()) {
     const FoldedText folded(text);
     dictionary.find(folded, out);
     std::erase_if(out, [&](const Candidate& c) { return !on(c.kind); });
   }
 
-  // Rules 2 to 9: whole matches, some confirmed.
+  // Identifiers, contacts, case numbers, institutions and addresses: whole pattern matches,
+  // some confirmed by a checksum or a second pattern.
   const auto whole = [&](const Regex& re, std::uint8_t conf, EntityKind kind, auto&& confirm) {
     if (!on(kind)) return;
     re.for_each(text, data, [&](const MatchData& d) {
@@ -296,13 +297,13 @@ std::vector<Candidate> detect_seed(std::string_view text, const DictionaryMatche
   }
 
   if (on(EntityKind::Kisi)) {
-    // Rule 10: the name after a title, without the title.
+    // A name after a title, without the title.
     p.titled_name.for_each(text, data, [&](const MatchData& d) {
       const std::size_t start = Regex::group_start(d, 1);
       if (start == Regex::npos) return;
       push_if(out, start, Regex::group_end(d, 1), confidence::kTitledName, EntityKind::Kisi);
     });
-    // Rule 11: capitalised runs split at stopwords.
+    // Any other name: capitalised runs split at stopwords.
     p.capital_run.for_each(text, data, [&](const MatchData& d) {
       push_name_runs(text, Regex::group_start(d, 0), Regex::group_end(d, 0), out);
     });
