@@ -1,6 +1,11 @@
 // What the composer marks while the user types: the spans the core would mask in the draft,
 // found with the stored rules, dictionary and exceptions against the open conversation's
 // table, without storing anything. Offsets are in UTF-16 code units, as the page counts.
+//
+// The page may ask about only the paragraphs around an edit. Names found elsewhere in the
+// draft change what is found there (a part of a known name is masked too), so the page
+// sends the names it has marked in the rest of the draft, and they count as known here
+// as the conversation's own names do.
 #include "commands/command_parts.h"
 #include "commands/masking_exceptions.h"
 #include "masking/kinds_json.h"
@@ -14,7 +19,20 @@ std::size_t utf16_units(std::string_view text, std::size_t from, std::size_t to)
   return utf8::utf16_length(text.substr(from, to - from));
 }
 
-Result<Json> live_spans(Vault& vault, const std::optional<std::string>& conversation, const std::string& text) {
+// The `known` argument: a list of names.
+Decoded<std::vector<std::string>> names_from_json(const Json& value) {
+  if (!value.is_array()) return std::unexpected(wrong_type("liste", value));
+  std::vector<std::string> names;
+  names.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (!value[i].is_string()) return std::unexpected("`known[" + std::to_string(i) + "]`: " + wrong_type("metin", value[i]));
+    names.push_back(value[i].get<std::string>());
+  }
+  return names;
+}
+
+Result<Json> live_spans(Vault& vault, const std::optional<std::string>& conversation, const std::string& text,
+                        const std::vector<std::string>& known) {
   auto masker = vault_masker(vault);
   if (!masker) return fail(masker.error());
   MappingTable table;
@@ -23,6 +41,9 @@ Result<Json> live_spans(Vault& vault, const std::optional<std::string>& conversa
     if (!stored) return fail(stored.error());
     table = std::move(*stored);
   }
+  // Only detection reads this copy of the table, and only its values and kinds: the
+  // names carry no token and nothing is stored.
+  for (const std::string& name : known) table.insert(MaskEntry{"", name, EntityKind::Kisi, ""});
   std::vector<Candidate> spans = masker->detect(text, &table);
   Json out = Json::array();
   std::size_t byte = 0;
@@ -43,8 +64,9 @@ void register_live_spans(Dispatcher& d) {
   d.add(Command::sync("masking_spans", [](Args& a) -> SyncRun {
     std::optional<std::string> conversation = a.optional_text("conversationId");
     std::string text = a.text("text");
-    return [conversation, text](AppState& state) {
-      return state.with_vault([&](Vault& v) { return live_spans(v, conversation, text); });
+    auto known = a.optional_value<std::vector<std::string>>("known", names_from_json).value_or(std::vector<std::string>{});
+    return [conversation, text, known](AppState& state) {
+      return state.with_vault([&](Vault& v) { return live_spans(v, conversation, text, known); });
     };
   }));
 }

@@ -28,5 +28,18 @@ TEST_F(LiveSpans, SpansAreInUtf16UnitsWithExceptionsAppliedAndNothingStored) {
   EXPECT_EQ(err("masking_spans", {{"text", text}}), kLockedText);
 }
 
+// A part of the draft asked about alone: the names marked elsewhere in the draft come as
+// `known`, and a part of one of them ("Kaya", a word as well as a surname) is marked as it
+// is in the whole draft.
+TEST_F(LiveSpans, NamesKnownFromTheRestOfTheDraftCount) {
+  const std::string part = "Kaya dün geldi.";
+  const Json in_whole = ok("masking_spans", {{"text", "Davacı Ayşe Kaya vekili.\n" + part}});
+  // 25 UTF-16 units before the part.
+  ASSERT_EQ(in_whole.back(), span(25, 29, "kisi")) << in_whole.dump();
+  EXPECT_EQ(ok("masking_spans", {{"text", part}, {"known", {"Ayşe Kaya"}}}), Json{span(0, 4, "kisi")});
+  EXPECT_EQ(ok("masking_spans", {{"text", part}, {"known", Json::array()}}), Json::array());
+  EXPECT_EQ(ok("masking_spans", {{"text", part}}), Json::array());
+}
+
 }  // namespace
 }  // namespace orvane::testing_support

@@ -155,29 +155,36 @@ test('the composer marks a 40,000-character draft with a 10,000-name dictionary'
   await field.fill(draft);
   const measures = () => page.evaluate(() => performance.getEntriesByName('orvane:live-marks').map((e) => e.duration));
   await expect.poll(async () => (await measures()).length).toBeGreaterThan(0);
-  for (let run = 1; run < RUNS; run++) {
+  for (let run = 1; run <= 2 * RUNS; run++) {
     await field.press('End');
     await field.pressSequentially('x');
     await expect.poll(async () => (await measures()).length).toBeGreaterThan(run);
   }
   const marks = await page.locator('.composer__marks mark').count();
-  report(`composer marks update (${draft.length} characters, ${marks} marks, question to painted frame)`, await measures());
+  const [whole, ...updates] = await measures();
+  console.log(`composer marks of the whole draft, first answer (${draft.length} characters, ${marks} marks): ${whole.toFixed(1)} ms`);
+  report('composer marks update after one typed character (question to painted frame)', updates);
 
-  // The core's share: the same question asked straight from the page.
-  const core = await page.evaluate(async (text) => {
-    const token = sessionStorage.getItem('orvane.token');
-    const times: number[] = [];
-    for (let i = 0; i < 7; i++) {
-      const start = performance.now();
-      const res = await fetch('/ipc/masking_spans', {
-        method: 'POST',
-        headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
-        body: JSON.stringify({ conversationId: null, text }),
-      });
-      await res.json();
-      times.push(performance.now() - start);
-    }
-    return times;
-  }, draft);
-  report('  of which masking_spans round trip', core);
+  // The core's share: the questions asked straight from the page, about the whole draft and
+  // about the last three paragraphs with two names known from the rest (what a typed
+  // character asks).
+  const roundTrip = (body: Record<string, unknown>) =>
+    page.evaluate(async (b) => {
+      const token = sessionStorage.getItem('orvane.token');
+      const times: number[] = [];
+      for (let i = 0; i < 7; i++) {
+        const start = performance.now();
+        const res = await fetch('/ipc/masking_spans', {
+          method: 'POST',
+          headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+          body: JSON.stringify(b),
+        });
+        await res.json();
+        times.push(performance.now() - start);
+      }
+      return times;
+    }, body);
+  report('  masking_spans round trip, whole draft', await roundTrip({ text: draft }));
+  const lastThree = draft.split('\n').slice(-3).join('\n');
+  report('  masking_spans round trip, three paragraphs', await roundTrip({ text: lastThree, known: [names[3], names[5]] }));
 });

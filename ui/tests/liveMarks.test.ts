@@ -1,6 +1,6 @@
 import { act, cleanup, renderHook, waitFor } from '@testing-library/preact';
 import { afterEach, describe, expect, it } from 'vitest';
-import { markSegments, useLiveMarks, type Marked } from '../src/composer/liveMarks';
+import { markLines, markSegments, useLiveMarks, type Marked } from '../src/composer/liveMarks';
 import { FakeCore } from './fakeBridge';
 
 const asked = (text: string, spans: [number, number][]): Marked => ({
@@ -18,14 +18,20 @@ describe('markSegments', () => {
   it.each([
     ['the text it was asked about', 'Ali Veli ile Ayşe', ['[Ali Veli]', ' ile ', '[Ayşe]']],
     ['typing at the end keeps every mark before it', 'Ali Veli ile Ayşe K', ['[Ali Veli]', ' ile ', '[Ayşe]', ' K']],
-    ['a change inside a marked value drops that mark and the later ones', 'Ali Vel ile Ayşe', ['Ali Vel ile Ayşe']],
-    ['a change between marks keeps the earlier one', 'Ali Veli ve Ayşe', ['[Ali Veli]', ' ve Ayşe']],
+    ['a change inside a marked value drops that mark; the later ones move with the text', 'Ali Vel ile Ayşe', ['Ali Vel ile ', '[Ayşe]']],
+    ['a change between marks keeps both', 'Ali Veli ve Ayşe', ['[Ali Veli]', ' ve ', '[Ayşe]']],
+    ['typing at the start moves every mark', 'X Ali Veli ile Ayşe', ['X ', '[Ali Veli]', ' ile ', '[Ayşe]']],
   ])('%s', (_name, text, expected) => {
     expect(markSegments(text, marked).map((s) => (s.marked ? `[${s.text}]` : s.text))).toEqual(expected);
   });
 
   it('no answer yet: the text unmarked', () => {
     expect(markSegments('Ali', null)).toEqual([{ text: 'Ali', marked: false }]);
+  });
+
+  it('markLines splits the pieces at line breaks, a mark across lines in both', () => {
+    const lines = markLines(markSegments('a\nAli\nVeli b\n', asked('a\nAli\nVeli b\n', [[2, 10]])));
+    expect(lines.map((line) => line.map((s) => (s.marked ? `[${s.text}]` : s.text)))).toEqual([['a'], ['[Ali]'], ['[Veli]', ' b'], []]);
   });
 });
 
@@ -63,5 +69,47 @@ describe('useLiveMarks', () => {
     await waitFor(() => expect(hook.result.current?.spans).toEqual([span(0, 8)]));
     hook.rerender(next);
     expect(hook.result.current).toBeNull();
+  });
+});
+
+describe('useLiveMarks after the first answer', () => {
+  afterEach(cleanup);
+  const span = (start: number, end: number) => ({ start, end, kind: 'kisi' as const });
+  const middle = Array.from({ length: 8 }, (_, i) => `Orta satır ${i + 1}.`);
+  const lines = ['Davacı Ali Veli geldi.', ...middle, 'Bir satır daha.', 'Son satır.', 'Ali söyledi.'];
+  const draft = lines.join('\n');
+
+  it('asks only about the paragraphs around an edit, with the names marked elsewhere, and joins the rest', async () => {
+    const core = new FakeCore().on('masking_spans', 'defer');
+    const hook = renderHook((p: { text: string }) => useLiveMarks(core.invoke, p.text, null, true), { initialProps: { text: draft } });
+    await waitFor(() => expect(core.names()).toHaveLength(1));
+    await act(async () => core.take('masking_spans').resolve([span(7, 15), span(draft.length - 12, draft.length - 9)]));
+    // A word typed in the fourth line: the third to the fifth are asked about.
+    const edited = draft.replace('Son satır.', 'Son uzun satır.');
+    hook.rerender({ text: edited });
+    await waitFor(() => expect(core.names()).toHaveLength(2));
+    const from = edited.indexOf('Bir satır');
+    expect(core.calls[1].args).toEqual({ text: edited.slice(from), known: ['Ali Veli'] });
+    const ali = edited.lastIndexOf('Ali') - from;
+    await act(async () => core.take('masking_spans').resolve([span(ali, ali + 3)]));
+    await waitFor(() => expect(hook.result.current?.text).toBe(edited));
+    expect(hook.result.current?.spans).toEqual([span(7, 15), span(from + ali, from + ali + 3)]);
+    // The names found there are the same: the whole draft is asked about only once typing rests.
+    expect(core.names()).toHaveLength(2);
+  });
+
+  it('a new name in the paragraphs asked about asks about the whole draft at once', async () => {
+    const core = new FakeCore().on('masking_spans', 'defer');
+    const hook = renderHook((p: { text: string }) => useLiveMarks(core.invoke, p.text, null, true), { initialProps: { text: draft } });
+    await waitFor(() => expect(core.names()).toHaveLength(1));
+    await act(async () => core.take('masking_spans').resolve([span(7, 15)]));
+    const edited = draft.replace('Son satır.', 'Ayşe Kaya satır.');
+    hook.rerender({ text: edited });
+    await waitFor(() => expect(core.names()).toHaveLength(2));
+    const from = edited.indexOf('Bir satır');
+    const ayse = edited.indexOf('Ayşe') - from;
+    await act(async () => core.take('masking_spans').resolve([span(ayse, ayse + 9)]));
+    await waitFor(() => expect(core.names()).toHaveLength(3));
+    expect(core.calls[2].args).toEqual({ text: edited });
   });
 });

@@ -4,7 +4,8 @@ import { useStore } from '../app/store';
 import { Button } from '../controls';
 import { AttachButton, DocumentTray } from '../documents/DocumentTray';
 import { draftKey } from './drafts';
-import { markSegments, marksSummary, useLiveMarks } from './liveMarks';
+import { markLines, markSegments, marksSummary, MEASURE_EDIT, useLiveMarks } from './liveMarks';
+import { MarkedLine } from './MarkedLine';
 import { MaskingOffDialog } from './MaskingOffDialog';
 import './composer.css';
 
@@ -24,14 +25,15 @@ export function Composer() {
   const mirror = useRef<HTMLDivElement>(null);
   const marked = useLiveMarks(invoke, text, activeId, enabled);
   const segments = useMemo(() => markSegments(text, marked), [text, marked]);
+  const lines = useMemo(() => markLines(segments), [segments]);
   const summary = marksSummary(segments);
 
   // Each update of the marks is measured from the question to the next frame (the benchmark
   // reads these measures; they cost nothing otherwise).
   useLayoutEffect(() => {
     if (!marked) return;
-    const askedAt = marked.askedAt;
-    requestAnimationFrame(() => performance.measure('orvane:live-marks', { start: askedAt }));
+    const { askedAt, measure = MEASURE_EDIT } = marked;
+    requestAnimationFrame(() => performance.measure(measure, { start: askedAt }));
   }, [marked]);
 
   // One row at first; the field grows with its text up to 160 px and then scrolls.
@@ -77,8 +79,10 @@ export function Composer() {
           {/* The marks sit behind the transparent field, on the same lines as its text. A
               screen reader skips them and hears their count as the field's description. */}
           <div ref={mirror} class="composer__marks thin-scroll" aria-hidden="true">
-            {segments.map((segment, k) => (segment.marked ? <mark key={k}>{segment.text}</mark> : segment.text))}
-            {'\n'}
+            {/* Line by line, so that an update redraws only the lines whose marks or text changed. */}
+            {lines.map((line, k) => (
+              <MarkedLine key={k} segments={line} />
+            ))}
           </div>
           <span id="composer-marks-summary" class="visually-hidden">
             {summary}

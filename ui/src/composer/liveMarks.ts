@@ -1,10 +1,11 @@
 // What the composer marks while the user types: after a short pause the core is asked which
 // spans of the draft it would mask (stored rules, dictionary, exceptions, the conversation's
-// table), and the field shows them. Between answers, marks before the first changed character
-// stay, so typing at the end does not make the earlier marks blink; an answer about a draft
-// that has changed since it was asked is dropped, so no mark ever lies on other text.
-import { useEffect, useState } from 'preact/hooks';
+// table), and the field shows them. Between answers, marks on unchanged text stay, so typing
+// does not make the other marks blink; an answer about a draft that has changed since it was
+// asked is dropped, so no mark ever lies on other text.
+import { useEffect, useRef, useState } from 'preact/hooks';
 import type { Invoke } from '../bridge';
+import { editWindow, joinWindow, namesOutside } from './markWindow';
 
 /** A span the core would mask, in UTF-16 units of the text it was asked about. */
 export type { LiveSpan } from '../bridge';
@@ -17,7 +18,12 @@ export interface Marked {
   spans: LiveSpan[];
   /** When the question was sent (performance.now), for the benchmark's update time. */
   askedAt: number;
+  /** The performance measure the update is counted under: an edit's answer, or the check of the whole draft at rest. */
+  measure?: string;
 }
+
+export const MEASURE_EDIT = 'orvane:live-marks';
+export const MEASURE_CHECK = 'orvane:live-marks-check';
 
 export type MarkSegment = { text: string; marked: boolean };
 
@@ -31,15 +37,33 @@ function commonPrefix(a: string, b: string): number {
   return i;
 }
 
-/** The text cut into plain and marked pieces; only spans that still lie on unchanged text count. */
+function commonSuffix(a: string, b: string, limit: number): number {
+  let i = 0;
+  while (i < limit && a.charCodeAt(a.length - 1 - i) === b.charCodeAt(b.length - 1 - i)) i++;
+  return i;
+}
+
+/**
+ * The text cut into plain and marked pieces. Between answers only spans that still lie on
+ * unchanged text count: those before the first changed character, and those after the last
+ * one (shifted by what was typed).
+ */
 export function markSegments(text: string, marked: Marked | null): MarkSegment[] {
   if (!marked || marked.spans.length === 0) return [{ text, marked: false }];
-  const valid = marked.text === text ? text.length : commonPrefix(marked.text, text);
+  let spans: readonly LiveSpan[] = marked.spans;
+  if (marked.text !== text) {
+    const prefix = commonPrefix(marked.text, text);
+    const suffix = commonSuffix(marked.text, text, Math.min(marked.text.length, text.length) - prefix);
+    const oldTail = marked.text.length - suffix;
+    const shift = text.length - marked.text.length;
+    spans = marked.spans.flatMap((s) =>
+      s.end <= prefix ? [s] : s.start >= oldTail ? [{ ...s, start: s.start + shift, end: s.end + shift }] : [],
+    );
+  }
   const out: MarkSegment[] = [];
   let at = 0;
-  for (const span of marked.spans) {
-    if (span.end > valid) break;
-    if (span.start < at) continue;
+  for (const span of spans) {
+    if (span.start < at || span.end > text.length) continue;
     if (span.start > at) out.push({ text: text.slice(at, span.start), marked: false });
     out.push({ text: text.slice(span.start, span.end), marked: true });
     at = span.end;
@@ -48,30 +72,77 @@ export function markSegments(text: string, marked: Marked | null): MarkSegment[]
   return out;
 }
 
-/** The marks for `text`, asked for after each pause while `on`; none while off or empty. */
+/** The pieces of each line (split at line breaks, which are left out), for drawing line by line. */
+export function markLines(segments: readonly MarkSegment[]): MarkSegment[][] {
+  const lines: MarkSegment[][] = [[]];
+  for (const segment of segments) {
+    const parts = segment.text.split('\n');
+    parts.forEach((part, i) => {
+      if (i > 0) lines.push([]);
+      if (part !== '') lines[lines.length - 1].push({ text: part, marked: segment.marked });
+    });
+  }
+  return lines;
+}
+
+/** After this long without typing, the whole draft is asked about again, whatever was asked before. */
+export const FULL_CHECK_DELAY = 1500;
+
+/**
+ * The marks for `text`, asked for after each pause while `on`; none while off or empty.
+ * After the first answer only the paragraphs around an edit are asked about (markWindow.ts);
+ * once typing rests the whole draft is asked about again, so that the marks end up exactly
+ * what the core finds in the whole draft.
+ */
 export function useLiveMarks(invoke: Invoke, text: string, conversationId: string | null, on: boolean): Marked | null {
   const [marked, setMarked] = useState<Marked | null>(null);
+  // The latest answer, which the next question builds on.
+  const latest = useRef<Marked | null>(null);
   useEffect(() => {
+    const show = (next: Marked | null) => {
+      latest.current = next;
+      setMarked(next);
+    };
     if (!on || text.trim() === '') {
-      setMarked(null);
+      show(null);
       return;
     }
     let current = true;
-    const timer = setTimeout(() => {
+    const withConversation = (args: { text: string; known?: string[] }) =>
+      conversationId === null ? args : { conversationId, ...args };
+    const failed = () => {
+      // Marks are a help, not a promise: the preview and the send decide. A failed
+      // question leaves the field unmarked.
+      if (current) show(null);
+    };
+    const askWhole = (measure: string) => {
       const askedAt = performance.now();
-      invoke('masking_spans', conversationId === null ? { text } : { conversationId, text })
-        .then((spans) => {
-          if (current) setMarked({ text, conversationId, spans, askedAt });
-        })
-        .catch(() => {
-          // Marks are a help, not a promise: the preview and the send decide. A failed
-          // question leaves the field unmarked.
-          if (current) setMarked(null);
-        });
+      invoke('masking_spans', withConversation({ text })).then((spans) => {
+        if (current) show({ text, conversationId, spans, askedAt, measure });
+      }, failed);
+    };
+    const base = latest.current;
+    const window = base && base.conversationId === conversationId ? editWindow(base.text, text) : null;
+    let check: ReturnType<typeof setTimeout> | undefined;
+    const timer = setTimeout(() => {
+      if (!base || !window) {
+        askWhole(MEASURE_EDIT);
+        return;
+      }
+      const askedAt = performance.now();
+      const known = namesOutside(base.text, base.spans, window.start, window.oldEnd);
+      invoke('masking_spans', withConversation({ text: text.slice(window.start, window.end), known })).then((found) => {
+        if (!current) return;
+        const joined = joinWindow(base.text, base.spans, window, text, found);
+        show({ text, conversationId, spans: joined.spans, askedAt, measure: MEASURE_EDIT });
+        if (joined.namesChanged) askWhole(MEASURE_CHECK);
+        else check = setTimeout(() => askWhole(MEASURE_CHECK), FULL_CHECK_DELAY);
+      }, failed);
     }, LIVE_MARKS_DELAY);
     return () => {
       current = false;
       clearTimeout(timer);
+      clearTimeout(check);
     };
   }, [invoke, text, conversationId, on]);
   // Until the first answer about another conversation's draft, that draft shows no marks.
