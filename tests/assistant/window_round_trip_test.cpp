@@ -32,7 +32,7 @@ std::string read_text(const fs::path& path) {
 std::string probe(const std::string& base) {
   return R"js(
 const ipc = window.webkit.messageHandlers.ipc;
-const call = (cmd, args = {}) => ipc.postMessage({ cmd, args });
+const call = async (cmd, args = {}) => JSON.parse(await ipc.postMessage({ cmd, args }));
 const out = {};
 try {
   await call('vault_create', {});

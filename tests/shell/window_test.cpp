@@ -162,7 +162,7 @@ TEST_F(WindowTest, OneWindowShowsThePageAndASecondLaunchBringsItBack) {
 const char* const kBridgeProbe = R"js(
 const ipc = window.webkit.messageHandlers.ipc;
 const call = async (message) => {
-  try { return { ok: await ipc.postMessage(message) }; }
+  try { return { ok: JSON.parse(await ipc.postMessage(message)) }; }
   catch (e) { return { err: String(e && e.message !== undefined ? e.message : e) }; }
 };
 const out = {};

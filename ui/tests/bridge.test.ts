@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { adoptToken, CommandError, detectTransport, httpTransport, invoke, setTransport, TOKEN_KEY, windowTransport } from '../src/bridge';
+import { UNREADABLE_REPLY } from '../src/bridge/transports';
 
 function response(status: number, body: string): Response {
   return new Response(body, { status, headers: { 'Content-Type': 'application/json' } });
@@ -37,17 +38,24 @@ describe('HTTP transport', () => {
 });
 
 describe('window transport', () => {
-  it('posts {cmd, args} and turns a rejection into its text', async () => {
+  it('posts {cmd, args}, parses the JSON text answered and turns a rejection into its text', async () => {
     const postMessage = vi.fn(async (m: { cmd: string }) => {
       if (m.cmd === 'bad') throw 'Parola yanlış.';
       if (m.cmd === 'odd') throw { reason: 1 };
-      return 42;
+      if (m.cmd === 'object') return { state: 'locked' };
+      if (m.cmd === 'cut') return '{"state":';
+      if (m.cmd === 'text') return '"[KİŞİ_1]"';
+      return '{"spans":[{"start":0,"end":4}]}';
     });
     const t = windowTransport({ postMessage });
-    expect(await t.call('vault_status', { a: 1 })).toBe(42);
+    expect(await t.call('vault_status', { a: 1 })).toEqual({ spans: [{ start: 0, end: 4 }] });
     expect(postMessage).toHaveBeenCalledWith({ cmd: 'vault_status', args: { a: 1 } });
+    expect(await t.call('text', {})).toBe('[KİŞİ_1]');
     await expect(t.call('bad', {})).rejects.toThrow(new CommandError('Parola yanlış.'));
     await expect(t.call('odd', {})).rejects.toThrow('{"reason":1}');
+    for (const unreadable of ['object', 'cut']) {
+      await expect(t.call(unreadable, {})).rejects.toThrow(new CommandError(UNREADABLE_REPLY));
+    }
   });
 });
 

@@ -18,10 +18,13 @@ namespace {
 
 inline constexpr std::string_view kNotAMessageText = "geçersiz istek: {cmd, args} nesnesi bekleniyordu";
 
-// A page call's reply: resolves the page's promise with the response's JSON or rejects
-// it with the response's text (both valid UTF-8). Keeps the reply alive until it is
-// used. The value is built in a context of the shell's own (WebKit serialises it for the
-// page), so no context of the message is kept.
+// A page call's reply: resolves the page's promise with the response's JSON text, which
+// the page parses, or rejects it with the response's text (both valid UTF-8). Keeps the
+// reply alive until it is used. The text is a string of a context of the shell's own, so
+// no context of the message is kept. Handing WebKit the text rather than the value built
+// from it matters for large answers: WebKit copies a reply object property by property
+// into the page, and for a long draft's marks that took about 80 ms where parsing the
+// same text in the page takes a few.
 Respond page_reply(WebKitScriptMessageReply* reply) {
   struct Held {
     explicit Held(WebKitScriptMessageReply* r) : reply(webkit_script_message_reply_ref(r)) {}
@@ -34,7 +37,7 @@ Respond page_reply(WebKitScriptMessageReply* reply) {
   return [held](Response response) {
     if (response.ok()) {
       static JSCContext* values = jsc_context_new();
-      JSCValue* value = jsc_value_new_from_json(values, response.json.c_str());
+      JSCValue* value = jsc_value_new_string(values, response.json.c_str());
       webkit_script_message_reply_return_value(held->reply, value);
       g_object_unref(value);
     } else {

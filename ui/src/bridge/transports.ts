@@ -11,6 +11,7 @@ export interface Transport {
 }
 
 export interface IpcHandler {
+  /** Resolves with the result as JSON text. */
   postMessage(message: { cmd: string; args: Args }): Promise<unknown>;
 }
 
@@ -21,18 +22,28 @@ declare global {
   }
 }
 
+/** The window answers JSON text (parsed here, far faster than WebKit copying an object). */
 export function windowTransport(handler: IpcHandler): Transport {
   return {
     kind: 'window',
     async call(command, args) {
+      let reply: unknown;
       try {
-        return await handler.postMessage({ cmd: command, args });
+        reply = await handler.postMessage({ cmd: command, args });
       } catch (failure) {
         throw new CommandError(failureText(failure));
+      }
+      if (typeof reply !== 'string') throw new CommandError(UNREADABLE_REPLY);
+      try {
+        return JSON.parse(reply) as unknown;
+      } catch {
+        throw new CommandError(UNREADABLE_REPLY);
       }
     },
   };
 }
+
+export const UNREADABLE_REPLY = 'Pencereden okunamayan bir yanıt geldi. Programı yeniden başlatın.';
 
 /** The token key in session storage; the address fragment carries it once. */
 export const TOKEN_KEY = 'orvane.token';
