@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "masking/lexicon_lists.h"
 #include "masking/turkish.h"
+#include "masking/word_set.h"
 #include "masking/word_tables.h"
 
 namespace orvane::lexicon {
@@ -32,13 +32,6 @@ void for_each_line(std::string_view blob, F&& f) {
     blob.remove_prefix(newline + 1);
   }
 }
-
-// Heterogeneous look-up: a folded word is looked up as it is, without a copy.
-struct WordHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
-};
-using WordSet = std::unordered_set<std::string, WordHash, std::equal_to<>>;
 
 template <class List>
 WordSet folded_set(const List& list) {

@@ -14,7 +14,7 @@ std::vector<std::string> name_words(std::string_view name) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     const Word& w = words[i];
     if (!w.letters || w.chars < 3 || lexicon::is_legal_term(w.folded) || lexicon::is_title(w.folded)) continue;
-    out.push_back(w.folded);
+    out.emplace_back(w.folded);
   }
   return out;
 }

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "masking/word_set.h"
+
 namespace orvane {
 
 class PeopleIndex {
@@ -20,7 +22,7 @@ class PeopleIndex {
   void add(std::string_view name);
 
   bool empty() const { return names_.empty(); }
-  bool has_word(const std::string& folded_word) const { return owners_.contains(folded_word); }
+  bool has_word(std::string_view folded_word) const { return owners_.contains(folded_word); }
   // True when the index holds the whole name with this `fold_key`.
   bool has_name(const std::string& key) const { return by_key_.contains(key); }
 
@@ -34,7 +36,7 @@ class PeopleIndex {
  private:
   std::vector<Person> names_;
   std::unordered_map<std::string, std::uint32_t> by_key_;
-  std::unordered_map<std::string, std::vector<std::uint32_t>> owners_;
+  WordMap<std::vector<std::uint32_t>> owners_;
 };
 
 // The folded words of a name as the index splits them.

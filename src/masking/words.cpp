@@ -14,7 +14,18 @@ bool is_upper(char32_t c) {
   return u_isUUppercase(static_cast<UChar32>(c)) != 0;
 }
 
-bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
+bool is_ascii_alphanumeric(unsigned char b) {
+  const unsigned char lower = b | 0x20;
+  return (b >= '0' && b <= '9') || (lower >= 'a' && lower <= 'z');
+}
+
+// True when `append_folded` writes the character as it is written.
+bool folds_to_itself(char32_t c) {
+  if (c < 0x80) return c != 'I' && !(c >= 'A' && c <= 'Z');
+  if (c == utf8::kInvalid) return true;
+  if (c == 0x130) return false;  // İ
+  return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))) == c;
+}
 
 // Word characters: letters, digits and combining marks (a dotted capital written as I
 // plus a combining dot stays one word).
@@ -35,9 +46,23 @@ bool is_apostrophe_at(std::string_view text, std::size_t pos) {
 }
 
 Words::Words(std::string_view text) : text_(text) {
+  // Where each folded form starts in `folded_` (`kInText` when it is the text as written);
+  // the views are set once the buffer has stopped growing. Words and the gaps between
+  // them average more than six bytes in running text: one allocation each, mostly.
+  constexpr std::size_t kInText = std::string::npos;
+  std::vector<std::size_t> folded_at;
+  folded_at.reserve(text.size() / 6);
+  words_.reserve(text.size() / 6);
+  // ASCII, most of legal text, is read byte by byte without decoding; a word is folded
+  // into the buffer only when folding changes it.
   std::size_t pos = 0;
   while (pos < text.size()) {
-    utf8::Char c = utf8::decode(text, pos);
+    const auto first = static_cast<unsigned char>(text[pos]);
+    if (first < 0x80 && !is_ascii_alphanumeric(first)) {
+      ++pos;
+      continue;
+    }
+    const utf8::Char c = first < 0x80 ? utf8::Char{first, 1} : utf8::decode(text, pos);
     if (!is_word_char(c.code)) {
       pos += c.length;
       continue;
@@ -48,26 +73,69 @@ Words::Words(std::string_view text) : text_(text) {
     bool any_lower = false;
     bool any_letter = false;
     bool any_digit = false;
+    bool as_written = true;
     while (pos < text.size()) {
-      c = utf8::decode(text, pos);
-      if (!is_word_char(c.code)) break;
-      if (is_digit(c.code)) {
-        any_digit = true;
-      } else if (is_upper(c.code)) {
+      const auto byte = static_cast<unsigned char>(text[pos]);
+      if (byte < 0x80) {
+        if (!is_ascii_alphanumeric(byte)) break;
+        if (byte <= '9') {
+          any_digit = true;
+        } else {
+          any_letter = true;
+          if (byte >= 'a') {
+            any_lower = true;
+          } else {
+            as_written = false;
+          }
+        }
+        ++w.chars;
+        ++pos;
+        continue;
+      }
+      const utf8::Char next = utf8::decode(text, pos);
+      if (!is_word_char(next.code)) break;
+      if (is_upper(next.code)) {
         any_letter = true;
-      } else if (is_alphanumeric(c.code)) {
+      } else if (is_alphanumeric(next.code)) {
         any_letter = true;
         any_lower = true;
       }
+      as_written = as_written && folds_to_itself(next.code);
       ++w.chars;
-      pos += c.length;
+      pos += next.length;
     }
     w.end = pos;
-    w.folded = tr_lower(text.substr(w.start, w.end - w.start));
+    if (as_written) {
+      folded_at.push_back(kInText);
+    } else {
+      folded_at.push_back(folded_.size());
+      for (std::size_t at = w.start; at < w.end;) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80 && byte != 'I') {
+          folded_.push_back(static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte));
+          ++at;
+          continue;
+        }
+        const utf8::Char folded = utf8::decode(text, at);
+        append_folded(folded_, text, folded, at);
+        at += folded.length;
+      }
+    }
     w.all_caps = any_letter && !any_lower;
     w.numeric = any_digit && !any_letter;
     w.letters = any_letter && !any_digit;
-    words_.push_back(std::move(w));
+    words_.push_back(w);
+  }
+  // Backwards, so that each folded copy ends where the next one starts.
+  std::size_t next = folded_.size();
+  for (std::size_t i = words_.size(); i-- > 0;) {
+    Word& w = words_[i];
+    if (folded_at[i] == kInText) {
+      w.folded = text.substr(w.start, w.end - w.start);
+    } else {
+      w.folded = std::string_view(folded_).substr(folded_at[i], next - folded_at[i]);
+      next = folded_at[i];
+    }
   }
 }
 

@@ -1,5 +1,8 @@
 // The words of a text as the context rules read them: maximal runs of letters and
 // digits, each with its folded form and its case, and what separates it from the next.
+// A word's folded form views the text itself when folding leaves the word as written
+// (most words), or else the folded copies the `Words` keeps together in one buffer: no
+// word has an allocation of its own.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +15,7 @@ namespace orvane {
 struct Word {
   std::size_t start = 0;
   std::size_t end = 0;
-  std::string folded;       // `tr_lower` of the word
+  std::string_view folded;  // `tr_lower` of the word; lives as long as the `Words` and its text
   bool capitalised = false;  // begins with an uppercase letter
   bool all_caps = false;     // has letters, all uppercase
   bool numeric = false;      // digits only
@@ -23,6 +26,9 @@ struct Word {
 class Words {
  public:
   explicit Words(std::string_view text);
+  // The words view their own buffer: they stay where they were built.
+  Words(const Words&) = delete;
+  Words& operator=(const Words&) = delete;
 
   std::string_view text() const { return text_; }
   std::size_t size() const { return words_.size(); }
@@ -41,6 +47,7 @@ class Words {
  private:
   std::string_view text_;
   std::vector<Word> words_;
+  std::string folded_;  // the folded forms that differ from the text, one after another
 };
 
 // A gap that keeps two words in one phrase: exactly one space (or no-break space).
