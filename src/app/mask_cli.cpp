@@ -1,5 +1,6 @@
 #include "app/mask_cli.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -72,18 +73,39 @@ CliResult<Options> parse_options(const std::vector<std::string>& args) {
   return options;
 }
 
+// The whole stream in large reads (one, when its size is known up front), not a
+// character at a time; none when reading fails.
+std::optional<std::string> read_all(std::istream& in, std::size_t expected_size) {
+  constexpr std::size_t kChunk = 1 << 16;
+  std::string content;
+  std::size_t size = 0;
+  content.resize(expected_size + 1);  // the extra byte sees the end without a second read
+  while (in) {
+    if (content.size() - size < kChunk && size >= expected_size) content.resize(2 * content.size() + kChunk);
+    in.read(content.data() + size, static_cast<std::streamsize>(content.size() - size));
+    size += static_cast<std::size_t>(in.gcount());
+  }
+  if (in.bad()) return std::nullopt;
+  content.resize(size);
+  return content;
+}
+
 CliResult<std::string> read_file(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return error("dosya okunamadı: " + path);
-  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return error("dosya okunamadı: " + path);
-  return content;
+  // A regular file's size is known; a pipe or device is read until it ends.
+  std::error_code size_error;
+  const auto size = std::filesystem::file_size(path, size_error);
+  auto content = read_all(file, size_error ? 0 : static_cast<std::size_t>(size));
+  if (!content) return error("dosya okunamadı: " + path);
+  return std::move(*content);
 }
 
 CliResult<std::string> read_input(const Options& options, std::istream& in) {
   if (options.in_path) return read_file(*options.in_path);
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return content;
+  auto content = read_all(in, 0);
+  if (!content) return error("girdi okunamadı");
+  return std::move(*content);
 }
 
 CliError unknown_rule(std::string_view id) {

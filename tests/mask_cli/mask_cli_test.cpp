@@ -58,6 +58,29 @@ TEST(MaskCli, PlainDefaults) {
   EXPECT_EQ(run({"--detector", "current"}, kLetter).out, r.out);
 }
 
+// A text many read chunks long arrives whole, from the standard input as from a file.
+TEST(MaskCli, LongInputIsReadWhole) {
+  std::string text;
+  std::string expected;
+  for (int i = 0; i < 3000; ++i) {
+    text += kLetter;
+    expected += "Sayın [KİŞİ_1] (TC [TCKN_1]), [ADRES_1] adresinde.\n";
+  }
+  text += "Son satır";  // no line feed at the end
+  expected += "Son satır";
+  const CliRun piped = run({}, text);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, expected);
+  const TempFile file(text);
+  const CliRun from_file = run({"--in", file.path()}, "");
+  EXPECT_EQ(from_file.status, 0) << from_file.err;
+  EXPECT_EQ(from_file.out, expected);
+  const TempFile empty("");
+  const CliRun nothing = run({"--in", empty.path()}, "");
+  EXPECT_EQ(nothing.status, 0) << nothing.err;
+  EXPECT_EQ(nothing.out, "");
+}
+
 TEST(MaskCli, RuleListAndDictionaryFile) {
   const TempFile dict("kurum\tlale sok.\r\n\nkisi\tAtatürk\n");
   const TempFile text(kLetter);
