@@ -208,11 +208,12 @@ struct DictionaryMatcher::Automaton {
   // occurrences end, and so begin, in increasing order, so each is decided as the scan
   // meets it. The units are found during the scan too: the last is the one being read,
   // the first lies at most the key's length in bytes before it.
-  std::vector<std::vector<Span>> accepted_spans(const FoldedText& text) const {
+  // They come in the order the scan meets them, each with its key.
+  std::vector<std::pair<std::uint32_t, Span>> accepted_spans(const FoldedText& text) const {
     const std::string& folded = text.folded();
     const auto& map = text.offset_map();
     const std::string_view input = text.input();
-    std::vector<std::vector<Span>> spans(keys.size());
+    std::vector<std::pair<std::uint32_t, Span>> spans;
     std::vector<std::size_t> resume(keys.size(), 0);
     std::uint32_t state = 0;
     std::size_t unit = 0;
@@ -231,7 +232,7 @@ struct DictionaryMatcher::Automaton {
         const Span span{map[first].input_start, map[unit].input_end};
         if (FoldedText::is_boundary_at(input, span.start, BoundarySide::Before) &&
             FoldedText::is_boundary_at(input, span.end, BoundarySide::After)) {
-          spans[id].push_back(span);
+          spans.emplace_back(id, span);
         }
       }
     }
@@ -251,9 +252,18 @@ void DictionaryMatcher::find(const FoldedText& text, std::vector<Candidate>& out
   const Automaton& a = *automaton_;
   if (a.entries.empty()) return;
   const auto spans = a.accepted_spans(text);
+  if (spans.empty()) return;
+  // Grouped by key, each key's in the order found (a counting sort): one list for the
+  // whole text rather than one per key, which a dictionary of thousands made costly.
+  std::vector<std::uint32_t> first(a.keys.size() + 1, 0);
+  for (const auto& [id, span] : spans) ++first[id + 1];
+  for (std::size_t id = 0; id < a.keys.size(); ++id) first[id + 1] += first[id];
+  std::vector<Span> by_key(spans.size());
+  std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+  for (const auto& [id, span] : spans) by_key[next[id]++] = span;
   for (const auto& [id, kind] : a.entries) {
-    for (const Span& span : spans[id]) {
-      out.push_back({span.start, span.end, confidence::kDictionary, kind});
+    for (std::uint32_t i = first[id]; i < first[id + 1]; ++i) {
+      out.push_back({by_key[i].start, by_key[i].end, confidence::kDictionary, kind});
     }
   }
 }

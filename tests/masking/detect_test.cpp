@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <thread>
 
 #include "helpers.h"
@@ -177,6 +179,36 @@ TEST(ResolveOverlaps, OrderAndTies) {
                                       {12, 14, 70, K::Esas},  // pushed first
                                   }));
   EXPECT_TRUE(resolve_overlaps({}).empty());
+}
+
+// Long spans and spans across the positions' 64-bit words, against the plain definition:
+// in order of trust, a candidate is kept when it overlaps no candidate kept before it.
+TEST(ResolveOverlaps, MatchesThePlainDefinitionOnLongTexts) {
+  std::mt19937 random(20261216);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<Candidate> in;
+    const std::size_t count = 1 + random() % 60;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t start = random() % 400;
+      const std::size_t length = 1 + random() % (i % 5 == 0 ? 150 : 12);
+      const auto trust = static_cast<std::uint8_t>(30 + random() % 4 * 10);
+      in.push_back({start, start + length, trust, i % 2 == 0 ? K::Kisi : K::Adres});
+    }
+    std::vector<Candidate> order = in;
+    std::stable_sort(order.begin(), order.end(), [](const Candidate& a, const Candidate& b) {
+      if (a.confidence != b.confidence) return a.confidence > b.confidence;
+      if (a.end - a.start != b.end - b.start) return a.end - a.start > b.end - b.start;
+      return a.start < b.start;
+    });
+    std::vector<Candidate> expected;
+    for (const Candidate& c : order) {
+      if (std::ranges::none_of(expected, [&](const Candidate& k) { return k.start < c.end && c.start < k.end; })) {
+        expected.push_back(c);
+      }
+    }
+    std::ranges::sort(expected, [](const Candidate& a, const Candidate& b) { return a.start < b.start; });
+    ASSERT_EQ(resolve_overlaps(in), expected) << "round " << round;
+  }
 }
 
 TEST(Detect, SharedPatternsAcrossThreads) {
