@@ -66,11 +66,6 @@ class ReadCache {
     values_.insert_or_assign(key, value);
   }
 
-  void clear() {
-    values_.clear();
-    state_.reset();
-  }
-
  private:
   std::size_t limit_;
   std::optional<FileState> state_;
