@@ -1,5 +1,8 @@
 #include "app/mask_cli.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -9,6 +12,7 @@
 #include <string_view>
 
 #include "app/entry_points.h"
+#include "app/large_heap_pages.h"
 #include "core/json.h"
 #include "core/utf8.h"
 #include "masking/engine.h"
@@ -246,6 +250,19 @@ Json result_json(const MaskOutcome& outcome, const std::vector<Candidate>& spans
   return result;
 }
 
+// The size of the input the arguments name, for sizing the heap; 0 when unknown.
+std::size_t input_size_hint(const std::vector<std::string>& args) {
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] != "--in") continue;
+    std::error_code size_error;
+    const auto size = std::filesystem::file_size(args[i + 1], size_error);
+    return size_error ? 0 : static_cast<std::size_t>(size);
+  }
+  struct stat info {};
+  if (::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)) return static_cast<std::size_t>(info.st_size);
+  return 0;
+}
+
 }  // namespace
 
 int mask_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -292,6 +309,7 @@ int run_mask_cli(int argc, char** argv) {
   std::vector<std::string> args;
   // argv[0] is the subcommand's name.
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  use_large_heap_pages(input_size_hint(args));
   return mask_cli(args, std::cin, std::cout, std::cerr);
 }
 
