@@ -1,13 +1,13 @@
 #include "masking/lexicon.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "masking/lexicon_lists.h"
 #include "masking/turkish.h"
-#include "masking/word_set.h"
 #include "masking/word_tables.h"
 
 namespace orvane::lexicon {
@@ -33,23 +33,56 @@ void for_each_line(std::string_view blob, F&& f) {
   }
 }
 
+// A set of folded words laid out as the compiled-in tables are (see word_tables.h), built
+// once: a look-up hashes the word once and compares one or two entries, and the hash of
+// each prefix comes on the way (the legal stems match the words they begin).
+class FlatWordSet {
+ public:
+  void insert(std::string_view word) { words_.emplace_back(word); }
+
+  // After the last insert.
+  void build() {
+    std::size_t size = 16;
+    while (size < 2 * words_.size()) size *= 2;
+    slots_.assign(size, 0);
+    for (const std::string& word : words_) {
+      if (table().contains(word) || word.find('\n') != std::string::npos) continue;
+      const auto offset = static_cast<std::uint32_t>(entries_.size());
+      entries_ += word;
+      entries_ += '\n';
+      std::size_t slot = word_tables::WordTable::hash(word) & (size - 1);
+      while (slots_[slot] != 0) slot = (slot + 1) & (size - 1);
+      slots_[slot] = offset + 1;
+    }
+    words_.clear();
+  }
+
+  word_tables::WordTable table() const { return {entries_, slots_}; }
+
+ private:
+  std::vector<std::string> words_;
+  std::string entries_;
+  std::vector<std::uint32_t> slots_;
+};
+
 template <class List>
-WordSet folded_set(const List& list) {
-  WordSet set;
+FlatWordSet folded_set(const List& list) {
+  FlatWordSet set;
   for (std::string_view word : list) set.insert(fold_key(word));
+  set.build();
   return set;
 }
 
 // The program's own lists, a few hundred words, folded once on first use. The large
 // tables (gazetteer, lexicon, proper nouns) need no preparing: see word_tables.h.
 struct Lists {
-  WordSet given_names;
-  WordSet legal_stems;
-  WordSet legal_prefix_stems;
+  FlatWordSet given_names;
+  FlatWordSet legal_stems;
+  FlatWordSet legal_prefix_stems;
   std::size_t longest_prefix_stem = 0;
-  WordSet titles;
-  WordSet roles;
-  WordSet titles_after;
+  FlatWordSet titles;
+  FlatWordSet roles;
+  FlatWordSet titles_after;
   std::vector<std::string_view> suffixes;  // longest first
 
   Lists() {
@@ -60,8 +93,10 @@ struct Lists {
         longest_prefix_stem = std::max(longest_prefix_stem, folded.size());
         legal_prefix_stems.insert(folded);
       }
-      legal_stems.insert(std::move(folded));
+      legal_stems.insert(folded);
     }
+    legal_stems.build();
+    legal_prefix_stems.build();
     titles = folded_set(lists::titles());
     roles = folded_set(lists::roles());
     titles_after = folded_set(lists::titles_after());
@@ -76,7 +111,7 @@ const Lists& own_lists() {
   return *instance;
 }
 
-bool contains(const WordSet& set, std::string_view word) { return set.find(word) != set.end(); }
+bool contains(const FlatWordSet& set, std::string_view word) { return set.table().contains(word); }
 
 bool in_lexicon(std::string_view word) { return word_tables::kLexicon.contains(word); }
 
@@ -131,11 +166,14 @@ bool is_title_after(std::string_view folded) { return contains(own_lists().title
 bool is_legal_term(std::string_view folded) {
   const Lists& t = own_lists();
   if (contains(t.legal_stems, folded)) return true;
+  const word_tables::WordTable prefix_stems = t.legal_prefix_stems.table();
+  std::uint32_t hash = word_tables::WordTable::kHashStart;
   std::size_t chars = 0;
   for (std::size_t pos = 0; pos < folded.size() && pos < t.longest_prefix_stem;) {
-    pos += utf8::decode(folded, pos).length;
+    const std::size_t end = pos + utf8::decode(folded, pos).length;
+    for (; pos < end; ++pos) hash = word_tables::WordTable::hash_step(hash, folded[pos]);
     ++chars;
-    if (chars >= kPrefixStemChars && contains(t.legal_prefix_stems, folded.substr(0, pos))) return true;
+    if (chars >= kPrefixStemChars && prefix_stems.contains(folded.substr(0, pos), hash)) return true;
   }
   return false;
 }

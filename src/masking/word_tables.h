@@ -20,17 +20,25 @@ struct WordTable {
   std::string_view entries;
   std::span<const std::uint32_t> slots;
 
+  // FNV-1a, a byte at a time: the hash of a word's every prefix comes on the way.
+  static constexpr std::uint32_t kHashStart = 0x811C9DC5u;
+  static constexpr std::uint32_t hash_step(std::uint32_t h, char c) {
+    return (h ^ static_cast<unsigned char>(c)) * 0x01000193u;
+  }
   static constexpr std::uint32_t hash(std::string_view word) {
-    std::uint32_t h = 0x811C9DC5u;
-    for (const char c : word) h = (h ^ static_cast<unsigned char>(c)) * 0x01000193u;
+    std::uint32_t h = kHashStart;
+    for (const char c : word) h = hash_step(h, c);
     return h;
   }
 
-  bool contains(std::string_view word) const {
+  bool contains(std::string_view word) const { return contains(word, hash(word)); }
+
+  // `contains` with the word's hash already known.
+  bool contains(std::string_view word, std::uint32_t word_hash) const {
     // An entry ends at its line feed: a word holding one could match across two entries.
     if (word.find('\n') != std::string_view::npos) return false;
     const std::size_t mask = slots.size() - 1;
-    for (std::size_t slot = hash(word) & mask;; slot = (slot + 1) & mask) {
+    for (std::size_t slot = word_hash & mask;; slot = (slot + 1) & mask) {
       if (slots[slot] == 0) return false;
       const std::size_t offset = slots[slot] - 1;
       if (offset + word.size() < entries.size() && entries[offset + word.size()] == '\n' &&
