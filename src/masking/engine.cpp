@@ -1,5 +1,6 @@
 #include "masking/engine.h"
 
+#include <algorithm>
 #include <limits>
 #include <mutex>
 
@@ -166,12 +167,22 @@ MaskOutcome MaskingEngine::replace(std::string_view text, const std::vector<Cand
                                    MappingTable& table) const {
   MaskOutcome outcome;
   outcome.masked.reserve(text.size());
+  // The table only grows: this call's entries are those after the ones it had, copied
+  // once at the end.
+  const std::size_t had = table.entries_.size();
+  // Room for every span to be new, grown geometrically: a conversation's table is masked
+  // into many times.
+  if (const std::size_t most = had + spans.size(); table.entries_.capacity() < most) {
+    const std::size_t room = std::max(most, 2 * table.entries_.capacity());
+    table.entries_.reserve(room);
+    table.key_index_.reserve(room);
+    table.token_index_.reserve(room);
+  }
   const auto new_entry = [&](EntityKind kind, std::string real, std::string key) -> const std::string& {
     std::uint32_t& counter = table.counters_[kind];
     ++counter;
-    MaskEntry entry{make_token(kind, counter), std::move(real), kind, std::string(display_label(kind))};
-    outcome.entries.push_back(entry);
-    table.insert(std::move(entry), std::move(key));
+    table.insert(MaskEntry{make_token(kind, counter), std::move(real), kind, std::string(display_label(kind))},
+                 std::move(key));
     return table.entries_.back().token;
   };
   std::optional<PartOwners> owners;
@@ -208,6 +219,7 @@ MaskOutcome MaskingEngine::replace(std::string_view text, const std::vector<Cand
   }
   outcome.masked.append(text.substr(last));
   outcome.replaced = spans.size();
+  outcome.entries.assign(table.entries_.begin() + static_cast<std::ptrdiff_t>(had), table.entries_.end());
   return outcome;
 }
 

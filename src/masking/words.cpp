@@ -46,12 +46,8 @@ bool is_apostrophe_at(std::string_view text, std::size_t pos) {
 }
 
 Words::Words(std::string_view text) : text_(text) {
-  // Where each folded form starts in `folded_` (`kInText` when it is the text as written);
-  // the views are set once the buffer has stopped growing. Words and the gaps between
-  // them average more than six bytes in running text: one allocation each, mostly.
-  constexpr std::size_t kInText = std::string::npos;
-  std::vector<std::size_t> folded_at;
-  folded_at.reserve(text.size() / 6);
+  // Words and the gaps between them average more than six bytes in running text: one
+  // allocation, mostly.
   words_.reserve(text.size() / 6);
   // ASCII, most of legal text, is read byte by byte without decoding; a word is folded
   // into the buffer only when folding changes it.
@@ -88,7 +84,7 @@ Words::Words(std::string_view text) : text_(text) {
             as_written = false;
           }
         }
-        ++w.chars;
+        if (w.chars != UINT32_MAX) ++w.chars;
         ++pos;
         continue;
       }
@@ -101,14 +97,18 @@ Words::Words(std::string_view text) : text_(text) {
         any_lower = true;
       }
       as_written = as_written && folds_to_itself(next.code);
-      ++w.chars;
+      if (w.chars != UINT32_MAX) ++w.chars;
       pos += next.length;
     }
     w.end = pos;
     if (as_written) {
-      folded_at.push_back(kInText);
+      w.folded = text.substr(w.start, w.end - w.start);
     } else {
-      folded_at.push_back(folded_.size());
+      // No character folds to more than twice its length (`I`, one byte, gives `ı`, two),
+      // so room for twice the rest of the text, made at the first folded word, keeps the
+      // buffer in place and every view into it valid.
+      if (folded_.empty()) folded_.reserve(2 * (text.size() - w.start));
+      const std::size_t from = folded_.size();
       for (std::size_t at = w.start; at < w.end;) {
         const auto byte = static_cast<unsigned char>(text[at]);
         if (byte < 0x80 && byte != 'I') {
@@ -120,22 +120,12 @@ Words::Words(std::string_view text) : text_(text) {
         append_folded(folded_, text, folded, at);
         at += folded.length;
       }
+      w.folded = std::string_view(folded_).substr(from);
     }
     w.all_caps = any_letter && !any_lower;
     w.numeric = any_digit && !any_letter;
     w.letters = any_letter && !any_digit;
     words_.push_back(w);
-  }
-  // Backwards, so that each folded copy ends where the next one starts.
-  std::size_t next = folded_.size();
-  for (std::size_t i = words_.size(); i-- > 0;) {
-    Word& w = words_[i];
-    if (folded_at[i] == kInText) {
-      w.folded = text.substr(w.start, w.end - w.start);
-    } else {
-      w.folded = std::string_view(folded_).substr(folded_at[i], next - folded_at[i]);
-      next = folded_at[i];
-    }
   }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +17,11 @@ struct Word {
   std::size_t start = 0;
   std::size_t end = 0;
   std::string_view folded;  // `tr_lower` of the word; lives as long as the `Words` and its text
+  std::uint32_t chars = 0;  // (a word of four billion characters counts no further)
   bool capitalised = false;  // begins with an uppercase letter
   bool all_caps = false;     // has letters, all uppercase
   bool numeric = false;      // digits only
   bool letters = false;      // letters only
-  std::size_t chars = 0;
 };
 
 class Words {
