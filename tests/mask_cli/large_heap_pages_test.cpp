@@ -18,8 +18,9 @@ struct Mapping {
   std::string flags;  // the kernel's VmFlags, e.g. "rd wr mr mw me ac hg"
 };
 
-// The mapping of this process that holds `address`, from /proc/self/smaps.
-Mapping mapping_of(const void* address) {
+// The mapping of this process that holds `address`, from /proc/self/smaps (unused where
+// the test below is skipped).
+[[maybe_unused]] Mapping mapping_of(const void* address) {
   const auto at = reinterpret_cast<std::uintptr_t>(address);
   std::ifstream smaps("/proc/self/smaps");
   std::string line;
