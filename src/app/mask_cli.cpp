@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -265,8 +266,28 @@ std::size_t input_size_hint(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int mask_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-             std::ostream& err) {
+namespace {
+
+// What masking a request builds: the engine (with the dictionary's index), the mapping
+// table and the outcome, thousands of small blocks on a large text.
+struct MaskRun {
+  MaskRun(Request& request, KindSet kinds, Detector detector)
+      : engine(std::move(request.dictionary), std::move(kinds), request.enabled, detector),
+        outcome(engine.mask(request.text, table, spans)) {}
+
+  const MaskingEngine engine;
+  MappingTable table;
+  std::vector<Candidate> spans;
+  const MaskOutcome outcome;
+};
+
+// A run kept for the process's exit, which gives its memory back at once.
+const MaskRun* kept_until_exit = nullptr;
+
+enum class Teardown { Free, AtExit };
+
+int run_command(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
+                Teardown teardown) {
   const auto fail_with = [&](const CliError& e) {
     err << "orvane mask: " << e.message << "\n";
     return kMaskCliUsageError;
@@ -291,17 +312,23 @@ int mask_cli(const std::vector<std::string>& args, std::istream& in, std::ostrea
       options->detector == std::optional<std::string>("seed") ? Detector::Seed : Detector::Current;
   KindSet kinds = request->kinds.value_or(
       enabled_kinds(detector == Detector::Seed ? seed_default_rules() : default_rules()));
-  const MaskingEngine engine(std::move(request->dictionary), std::move(kinds), request->enabled, detector);
-  MappingTable table;
-  std::vector<Candidate> spans;
-  const MaskOutcome outcome = engine.mask(request->text, table, spans);
+  auto run = std::make_unique<const MaskRun>(*request, std::move(kinds), detector);
   if (options->json) {
-    out << result_json(outcome, spans).dump() << "\n";
+    out << result_json(run->outcome, run->spans).dump() << "\n";
   } else {
-    out << outcome.masked;
+    out << run->outcome.masked;
   }
   out.flush();
+  // Freeing the run block by block took a few percent of the command on a large text.
+  if (teardown == Teardown::AtExit) kept_until_exit = run.release();
   return out ? 0 : 1;
+}
+
+}  // namespace
+
+int mask_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+             std::ostream& err) {
+  return run_command(args, in, out, err, Teardown::Free);
 }
 
 int run_mask_cli(int argc, char** argv) {
@@ -310,7 +337,8 @@ int run_mask_cli(int argc, char** argv) {
   // argv[0] is the subcommand's name.
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   use_large_heap_pages(input_size_hint(args));
-  return mask_cli(args, std::cin, std::cout, std::cerr);
+  // The process ends when the command does.
+  return run_command(args, std::cin, std::cout, std::cerr, Teardown::AtExit);
 }
 
 }  // namespace orvane
