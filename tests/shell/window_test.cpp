@@ -156,9 +156,10 @@ TEST_F(WindowTest, OneWindowShowsThePageAndASecondLaunchBringsItBack) {
   EXPECT_TRUE(visible_windows().empty());
 }
 
-// Real calls through the page's script-message handler: malformed messages, an unknown
-// command, the window's own calls, a refused navigation and permission, a reply that
-// had invalid UTF-8, and keys typed while a 15 MB masking run is under way.
+// Real calls through the page's script-message handler: malformed messages, arguments as
+// JSON text and as an object, an unknown command, the window's own calls, a refused
+// navigation and permission, a reply that had invalid UTF-8, and keys typed while a 15 MB
+// masking run is under way.
 const char* const kBridgeProbe = R"js(
 const ipc = window.webkit.messageHandlers.ipc;
 const call = async (message) => {
@@ -186,6 +187,9 @@ out.stayed = location.href === page;
 
 await call({ cmd: 'vault_create', args: { password: 'pencere parolası' } });
 const id = (await call({ cmd: 'conversation_create', args: { title: 'Büyük' } })).ok;
+out.argsAsText = await call({ cmd: 'conversation_create', args: JSON.stringify({ title: 'Metin olarak' }) });
+out.argsEmptyText = await call({ cmd: 'conversation_create', args: '' });
+out.argsCutText = await call({ cmd: 'conversation_create', args: '{"title":' });
 const text = 'Müvekkil Ayşe Kaya, TCKN 10000000146, dilekçe ekte. '.repeat(300000);
 let keys = 0;
 let committing = false;
@@ -221,6 +225,10 @@ TEST_F(WindowTest, PageCallsGoThroughTheRequestPath) {
   EXPECT_EQ(out["notAnObject"]["err"], "geçersiz istek: {cmd, args} nesnesi bekleniyordu") << line;
   EXPECT_EQ(out["noName"]["err"], "geçersiz istek: komut adı yok");
   EXPECT_EQ(out["argsNotAnObject"]["err"], malformed);
+  // The page sends its arguments as JSON text; an object is taken too.
+  EXPECT_TRUE(out["argsAsText"]["ok"].is_string()) << line;
+  EXPECT_EQ(out["argsEmptyText"]["err"], malformed);
+  EXPECT_EQ(out["argsCutText"]["err"], malformed);
   EXPECT_EQ(out["tooDeep"]["err"], "istek gövdesi çok derin iç içe geçmiş; en çok 64 düzey kabul edilir");
   EXPECT_EQ(out["unknown"]["err"], "bilinmeyen komut: vault_destroy");
   // A lone surrogate has no UTF-8 form: the answer still arrives, as well-formed text

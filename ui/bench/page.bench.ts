@@ -3,10 +3,21 @@
 // a 40,000-character draft with a 10,000-name dictionary. Prints figures; asserts nothing
 // about time (run by `make bench`, never by `make test`).
 import type { Page } from '@playwright/test';
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import type { LiveSpan } from '../src/bridge';
 import { MESSAGE_PAGE } from '../src/chat/messagePages';
+import { editWindow, namesOutside } from '../src/composer/markWindow';
 import { call, createVault, expect, test } from '../e2e/fixtures';
 
 const RUNS = 7;
+
+/** The names and the draft of the composer's benchmark, the same as the window's (bench/window/mark_draft.js). */
+function markDraft(): { names: string[]; draft: string } {
+  const script = readFileSync(fileURLToPath(new URL('../../bench/window/mark_draft.js', import.meta.url)), 'utf8');
+  // The file is a script whose value is its last expression; an indirect eval runs it on its own.
+  return (0, eval)(script) as { names: string[]; draft: string };
+}
 
 function median(values: number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
@@ -134,40 +145,29 @@ test('a 5,000-message conversation opens at its newest message', async ({ page, 
 test('the composer marks a 40,000-character draft with a 10,000-name dictionary', async ({ page, server }) => {
   await page.goto(server.url);
   await createVault(page, null);
-  const first = ['Ahmet', 'Ayşe', 'Mehmet', 'Zeynep', 'Mustafa', 'Elif', 'Hüseyin', 'Fatma', 'İbrahim', 'Emine'];
-  const last = ['Yılmaz', 'Kaya', 'Demir', 'Şahin', 'Çelik', 'Yıldız', 'Öztürk', 'Aydın', 'Arslan', 'Doğan'];
-  const names: string[] = [];
-  for (let i = 0; names.length < 10_000; i++) {
-    names.push(`${first[i % 10]} ${first[Math.floor(i / 10) % 10]} ${last[Math.floor(i / 100) % 10]}${Math.floor(i / 1000) > 0 ? `-${last[Math.floor(i / 1000) % 10]}` : ''}`);
-  }
-  await callMany(page, 'dictionary_add', names.map((value) => ({ value, kind: 'kisi' })));
+  const { names, draft } = markDraft();
+  await call(page, 'dictionary_add_many', { entries: names.map((value) => ({ value, kind: 'kisi' })) });
   expect((await call<unknown[]>(page, 'dictionary_list')).length).toBe(10_000);
-
-  const paragraph = (i: number) =>
-    `${i + 1}. Davacı ${names[(i * 37) % names.length]} vekili olarak, T.C. kimlik no 10000000146 olan müvekkilim adına ` +
-    `İstanbul 3. Asliye Hukuk Mahkemesi'nin 2024/${i + 100} esas sayılı dosyasına beyanda bulunuyoruz; karşı taraf ` +
-    `${names[(i * 91) % names.length]} ile yapılan görüşmede uzlaşma sağlanamamıştır.\n`;
-  let draft = '';
-  for (let i = 0; draft.length < 40_000; i++) draft += paragraph(i);
-  draft = draft.slice(0, 40_000);
 
   const field = page.getByRole('textbox', { name: 'Mesaj' });
   await field.fill(draft);
-  const measures = () => page.evaluate(() => performance.getEntriesByName('orvane:live-marks').map((e) => e.duration));
-  await expect.poll(async () => (await measures()).length).toBeGreaterThan(0);
+  const measures = (name: string) => page.evaluate((n) => performance.getEntriesByName(n).map((e) => e.duration), name);
+  await expect.poll(async () => (await measures('orvane:live-marks')).length).toBeGreaterThan(0);
   for (let run = 1; run <= 2 * RUNS; run++) {
     await field.press('End');
     await field.pressSequentially('x');
-    await expect.poll(async () => (await measures()).length).toBeGreaterThan(run);
+    await expect.poll(async () => (await measures('orvane:live-marks:frame')).length).toBeGreaterThan(run);
   }
   const marks = await page.locator('.composer__marks mark').count();
-  const [whole, ...updates] = await measures();
+  const [whole, ...updates] = await measures('orvane:live-marks');
   console.log(`composer marks of the whole draft, first answer (${draft.length} characters, ${marks} marks): ${whole.toFixed(1)} ms`);
-  report('composer marks update after one typed character (question to painted frame)', updates);
+  report('composer marks update after one typed character (question to marks laid out on the page)', updates);
+  report("  of which the page's work (answer to marks laid out)", (await measures('orvane:live-marks:page')).slice(1));
+  report("  question to the next frame (adds the wait for the display's refresh)", (await measures('orvane:live-marks:frame')).slice(1));
 
   // The core's share: the questions asked straight from the page, about the whole draft and
-  // about the last three paragraphs with two names known from the rest (what a typed
-  // character asks).
+  // the one a character typed at its end asks (the paragraphs around the edit, with the
+  // person names marked in the rest of the draft).
   const roundTrip = (body: Record<string, unknown>) =>
     page.evaluate(async (b) => {
       const token = sessionStorage.getItem('orvane.token');
@@ -185,6 +185,13 @@ test('the composer marks a 40,000-character draft with a 10,000-name dictionary'
       return times;
     }, body);
   report('  masking_spans round trip, whole draft', await roundTrip({ text: draft }));
-  const lastThree = draft.split('\n').slice(-3).join('\n');
-  report('  masking_spans round trip, three paragraphs', await roundTrip({ text: lastThree, known: [names[3], names[5]] }));
+  const spans = await call<LiveSpan[]>(page, 'masking_spans', { text: draft });
+  const typed = `${draft}x`;
+  const edit = editWindow(draft, typed)!;
+  const known = namesOutside(draft, spans, edit.start, edit.oldEnd);
+  report(
+    `  masking_spans round trip, the question after a typed character (${edit.end - edit.start} characters, ${known.length} known names)`,
+    await roundTrip({ text: typed.slice(edit.start, edit.end), known }),
+  );
+  report('  for comparison, the same without the known names', await roundTrip({ text: typed.slice(edit.start, edit.end) }));
 });

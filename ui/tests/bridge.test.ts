@@ -38,7 +38,7 @@ describe('HTTP transport', () => {
 });
 
 describe('window transport', () => {
-  it('posts {cmd, args}, parses the JSON text answered and turns a rejection into its text', async () => {
+  it('posts {cmd, args} with the arguments as JSON text, parses the JSON text answered and turns a rejection into its text', async () => {
     const postMessage = vi.fn(async (m: { cmd: string }) => {
       if (m.cmd === 'bad') throw 'Parola yanlış.';
       if (m.cmd === 'odd') throw { reason: 1 };
@@ -49,7 +49,7 @@ describe('window transport', () => {
     });
     const t = windowTransport({ postMessage });
     expect(await t.call('vault_status', { a: 1 })).toEqual({ spans: [{ start: 0, end: 4 }] });
-    expect(postMessage).toHaveBeenCalledWith({ cmd: 'vault_status', args: { a: 1 } });
+    expect(postMessage).toHaveBeenCalledWith({ cmd: 'vault_status', args: '{"a":1}' });
     expect(await t.call('text', {})).toBe('[KİŞİ_1]');
     await expect(t.call('bad', {})).rejects.toThrow(new CommandError('Parola yanlış.'));
     await expect(t.call('odd', {})).rejects.toThrow('{"reason":1}');

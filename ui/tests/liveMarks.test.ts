@@ -8,6 +8,7 @@ const asked = (text: string, spans: [number, number][]): Marked => ({
   conversationId: null,
   spans: spans.map(([start, end]) => ({ start, end, kind: 'kisi' })),
   askedAt: 0,
+  answeredAt: 0,
 });
 
 describe('markSegments', () => {
@@ -29,9 +30,14 @@ describe('markSegments', () => {
     expect(markSegments('Ali', null)).toEqual([{ text: 'Ali', marked: false }]);
   });
 
-  it('markLines splits the pieces at line breaks, a mark across lines in both', () => {
-    const lines = markLines(markSegments('a\nAli\nVeli b\n', asked('a\nAli\nVeli b\n', [[2, 10]])));
-    expect(lines.map((line) => line.map((s) => (s.marked ? `[${s.text}]` : s.text)))).toEqual([['a'], ['[Ali]'], ['[Veli]', ' b'], []]);
+  it.each([
+    ['a mark across lines is in both', 'a\nAli\nVeli b\n', [[2, 10]], [['a'], ['[Ali]'], ['[Veli]', ' b'], []]],
+    ['empty lines at the start and between', '\n\nAli\n\nVeli', [[2, 5], [7, 11]], [[], [], ['[Ali]'], [], ['[Veli]']]],
+    ['a line break right after a mark', 'Ali\nb', [[0, 3]], [['[Ali]'], ['b']]],
+    ['no line break', 'Ali ve Veli', [[7, 11]], [['Ali ve ', '[Veli]']]],
+  ])('markLines splits the pieces at line breaks: %s', (_name, text, spans, expected) => {
+    const lines = markLines(markSegments(text, asked(text, spans as [number, number][])));
+    expect(lines.map((line) => line.map((s) => (s.marked ? `[${s.text}]` : s.text)))).toEqual(expected);
   });
 });
 

@@ -52,9 +52,9 @@ describe('joinWindow and namesOutside', () => {
     expect(joinWindow(oldText, oldSpans, window, newText, found).namesChanged).toBe(changed);
   });
 
-  it('namesOutside gives the names of two or more words outside the window, once each', () => {
-    const text = 'Ali Veli ve Ali VELİ, Ayşe, Can Ak';
-    const spans = [span(0, 8), span(12, 20), span(22, 26), span(28, 34)];
-    expect(namesOutside(text, spans, 27, 34)).toEqual(['Ali Veli']);
+  it('namesOutside gives the names of two or more words outside the window, once each as written', () => {
+    const text = 'Ali Veli ve Ali VELİ, Ayşe, Can Ak; Ali Veli';
+    const spans = [span(0, 8), span(12, 20), span(22, 26), span(28, 34), span(36, 44)];
+    expect(namesOutside(text, spans, 27, 34)).toEqual(['Ali Veli', 'Ali VELİ']);
   });
 });

@@ -1,6 +1,6 @@
 // The page's side of the window: script messages in, replies and events out. A message
-// is `{cmd, args}`; its arguments go to the request path as JSON text, exactly as the HTTP
-// bridge's bodies do.
+// is `{cmd, args}`, its arguments as JSON text (or an object); they go to the request path
+// as JSON text, exactly as the HTTP bridge's bodies do.
 #include <string.h>
 
 #include <cstdio>
@@ -56,12 +56,18 @@ std::string string_of(JSCValue* value) {
   return out;
 }
 
-// The JSON text of the message's arguments: empty when absent (meaning {}), and text
-// that the request path refuses when they cannot be written as JSON.
+// The JSON text of the message's arguments. The page sends them as JSON text: WebKit hands
+// a string over far faster than it rebuilds an object of many values (a list of names) in
+// the shell's context. An object is taken too. Empty when absent (meaning {}); text that
+// the request path refuses when they cannot be written as JSON or are an empty text.
 std::string arguments_json(JSCValue* args) {
   if (jsc_value_is_undefined(args) || jsc_value_is_null(args)) return {};
-  char* json = jsc_value_to_json(args, 0);
-  if (json == nullptr) return "\x01";  // not representable as JSON (a cycle, too deep)
+  char* json = jsc_value_is_string(args) ? jsc_value_to_string(args) : jsc_value_to_json(args, 0);
+  // Not representable as JSON (a cycle, too deep), or no text at all.
+  if (json == nullptr || *json == '\0') {
+    g_free(json);
+    return "\x01";
+  }
   std::string out = json;
   explicit_bzero(json, out.size());
   g_free(json);

@@ -11,8 +11,8 @@ export interface Transport {
 }
 
 export interface IpcHandler {
-  /** Resolves with the result as JSON text. */
-  postMessage(message: { cmd: string; args: Args }): Promise<unknown>;
+  /** Takes the arguments as JSON text (or an object); resolves with the result as JSON text. */
+  postMessage(message: { cmd: string; args: Args | string }): Promise<unknown>;
 }
 
 declare global {
@@ -22,14 +22,17 @@ declare global {
   }
 }
 
-/** The window answers JSON text (parsed here, far faster than WebKit copying an object). */
+/**
+ * Arguments go to the window as JSON text and its answer comes back as JSON text: WebKit
+ * hands a string across far faster than it copies an object of many values either way.
+ */
 export function windowTransport(handler: IpcHandler): Transport {
   return {
     kind: 'window',
     async call(command, args) {
       let reply: unknown;
       try {
-        reply = await handler.postMessage({ cmd: command, args });
+        reply = await handler.postMessage({ cmd: command, args: JSON.stringify(args) });
       } catch (failure) {
         throw new CommandError(failureText(failure));
       }

@@ -28,12 +28,18 @@ export function Composer() {
   const lines = useMemo(() => markLines(segments), [segments]);
   const summary = marksSummary(segments);
 
-  // Each update of the marks is measured from the question to the next frame (the benchmark
-  // reads these measures; they cost nothing otherwise).
+  // Each update of the marks is measured (the benchmark reads these measures; they cost
+  // nothing otherwise): from the question until the marks are laid out on the page, the
+  // page's own share of that from the answer on, and from the question until the next frame
+  // begins, which adds the wait for the display's refresh.
   useLayoutEffect(() => {
     if (!marked) return;
-    const { askedAt, measure = MEASURE_EDIT } = marked;
-    requestAnimationFrame(() => performance.measure(measure, { start: askedAt }));
+    const { askedAt, answeredAt, measure = MEASURE_EDIT } = marked;
+    // Laid out now rather than at the next frame, which then has no layout left to do.
+    void mirror.current?.offsetHeight;
+    performance.measure(measure, { start: askedAt });
+    performance.measure(`${measure}:page`, { start: answeredAt });
+    requestAnimationFrame(() => performance.measure(`${measure}:frame`, { start: askedAt }));
   }, [marked]);
 
   // One row at first; the field grows with its text up to 160 px and then scrolls.

@@ -16,8 +16,9 @@ export interface Marked {
   text: string;
   conversationId: string | null;
   spans: LiveSpan[];
-  /** When the question was sent (performance.now), for the benchmark's update time. */
+  /** When the question was sent and when its answer came (performance.now), for the benchmark's update time. */
   askedAt: number;
+  answeredAt: number;
   /** The performance measure the update is counted under: an edit's answer, or the check of the whole draft at rest. */
   measure?: string;
 }
@@ -72,16 +73,30 @@ export function markSegments(text: string, marked: Marked | null): MarkSegment[]
   return out;
 }
 
-/** The pieces of each line (split at line breaks, which are left out), for drawing line by line. */
+/**
+ * The pieces of each line (split at line breaks, which are left out), for drawing line by
+ * line. Runs on every keystroke over a long draft's pieces, so a piece without a line break
+ * (nearly all of them) is taken as it is.
+ */
 export function markLines(segments: readonly MarkSegment[]): MarkSegment[][] {
-  const lines: MarkSegment[][] = [[]];
+  const lines: MarkSegment[][] = [];
+  let line: MarkSegment[] = [];
   for (const segment of segments) {
-    const parts = segment.text.split('\n');
-    parts.forEach((part, i) => {
-      if (i > 0) lines.push([]);
-      if (part !== '') lines[lines.length - 1].push({ text: part, marked: segment.marked });
-    });
+    const { text, marked } = segment;
+    let from = 0;
+    for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', from)) {
+      if (at > from) line.push({ text: text.slice(from, at), marked });
+      lines.push(line);
+      line = [];
+      from = at + 1;
+    }
+    if (from === 0) {
+      if (text !== '') line.push(segment);
+    } else if (from < text.length) {
+      line.push({ text: text.slice(from), marked });
+    }
   }
+  lines.push(line);
   return lines;
 }
 
@@ -118,7 +133,7 @@ export function useLiveMarks(invoke: Invoke, text: string, conversationId: strin
     const askWhole = (measure: string) => {
       const askedAt = performance.now();
       invoke('masking_spans', withConversation({ text })).then((spans) => {
-        if (current) show({ text, conversationId, spans, askedAt, measure });
+        if (current) show({ text, conversationId, spans, askedAt, answeredAt: performance.now(), measure });
       }, failed);
     };
     const base = latest.current;
@@ -133,8 +148,9 @@ export function useLiveMarks(invoke: Invoke, text: string, conversationId: strin
       const known = namesOutside(base.text, base.spans, window.start, window.oldEnd);
       invoke('masking_spans', withConversation({ text: text.slice(window.start, window.end), known })).then((found) => {
         if (!current) return;
+        const answeredAt = performance.now();
         const joined = joinWindow(base.text, base.spans, window, text, found);
-        show({ text, conversationId, spans: joined.spans, askedAt, measure: MEASURE_EDIT });
+        show({ text, conversationId, spans: joined.spans, askedAt, answeredAt, measure: MEASURE_EDIT });
         if (joined.namesChanged) askWhole(MEASURE_CHECK);
         else check = setTimeout(() => askWhole(MEASURE_CHECK), FULL_CHECK_DELAY);
       }, failed);

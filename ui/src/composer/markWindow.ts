@@ -63,16 +63,21 @@ export function personNames(text: string, spans: readonly LiveSpan[]): Set<strin
   return names;
 }
 
-/** The person names marked outside [from, to) of the old text, as written, once each. */
+/**
+ * The person names of two or more words marked outside [from, to) of the old text, as
+ * written, once each. Asked before every question about a long draft's hundreds of marks,
+ * so nothing is folded here (folding in the Turkish locale costs milliseconds for a few
+ * hundred names): the same name written in another case goes twice, and the core treats
+ * both alike.
+ */
 export function namesOutside(text: string, spans: readonly LiveSpan[], from: number, to: number): string[] {
-  const seen = new Map<string, string>();
+  const seen = new Set<string>();
   for (const span of spans) {
     if (span.kind !== 'kisi' || (span.end > from && span.start < to)) continue;
     const value = text.slice(span.start, span.end);
-    const key = folded(value);
-    if (key.includes(' ') && !seen.has(key)) seen.set(key, value);
+    if (!seen.has(value) && /\S\s+\S/.test(value)) seen.add(value);
   }
-  return [...seen.values()];
+  return [...seen];
 }
 
 export interface WindowAnswer {
