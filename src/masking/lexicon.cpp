@@ -35,21 +35,28 @@ void for_each_line(std::string_view blob, F&& f) {
 
 // A set of folded words laid out as the compiled-in tables are (see word_tables.h), built
 // once: a look-up hashes the word once and compares one or two entries, and the hash of
-// each prefix comes on the way (the legal stems match the words they begin).
+// each prefix comes on the way (the legal stems match the words they begin). Each entry
+// carries the bits of the lists that hold it.
 class FlatWordSet {
  public:
-  void insert(std::string_view word) { words_.emplace_back(word); }
+  void insert(std::string_view word, std::uint8_t lists = 1) { words_.emplace_back(word, lists); }
 
   // After the last insert.
   void build() {
     std::size_t size = 16;
     while (size < 2 * words_.size()) size *= 2;
     slots_.assign(size, 0);
-    for (const std::string& word : words_) {
-      if (table().contains(word) || word.find('\n') != std::string::npos) continue;
+    for (const auto& [word, lists] : words_) {
+      if (word.find('\n') != std::string::npos) continue;
+      if (const std::size_t at = table().find(word, word_tables::WordTable::hash(word)); at != kMissing) {
+        lists_[at] |= lists;
+        continue;
+      }
       const auto offset = static_cast<std::uint32_t>(entries_.size());
       entries_ += word;
       entries_ += '\n';
+      lists_.resize(entries_.size(), 0);
+      lists_[offset] = lists;
       std::size_t slot = word_tables::WordTable::hash(word) & (size - 1);
       while (slots_[slot] != 0) slot = (slot + 1) & (size - 1);
       slots_[slot] = offset + 1;
@@ -59,34 +66,51 @@ class FlatWordSet {
 
   word_tables::WordTable table() const { return {entries_, slots_}; }
 
+  // The bits of the lists that hold the word; 0 when none does.
+  std::uint8_t lists_of(std::string_view word) const {
+    const std::size_t at = table().find(word, word_tables::WordTable::hash(word));
+    return at == kMissing ? 0 : lists_[at];
+  }
+
  private:
-  std::vector<std::string> words_;
+  static constexpr std::size_t kMissing = word_tables::WordTable::kMissing;
+  std::vector<std::pair<std::string, std::uint8_t>> words_;
   std::string entries_;
+  std::vector<std::uint8_t> lists_;  // by entry offset
   std::vector<std::uint32_t> slots_;
 };
 
+// The bits of the short lists in `Lists::short_lists`.
+constexpr std::uint8_t kGivenName = 1;
+constexpr std::uint8_t kTitle = 2;
+constexpr std::uint8_t kRole = 4;
+constexpr std::uint8_t kTitleAfter = 8;
+constexpr std::uint8_t kCalendarWord = 16;
+
 template <class List>
-FlatWordSet folded_set(const List& list) {
-  FlatWordSet set;
-  for (std::string_view word : list) set.insert(fold_key(word));
-  set.build();
-  return set;
+void insert_folded(FlatWordSet& set, const List& list, std::uint8_t bit) {
+  for (std::string_view word : list) set.insert(fold_key(word), bit);
 }
 
 // The program's own lists, a few hundred words, folded once on first use. The large
 // tables (gazetteer, lexicon, proper nouns) need no preparing: see word_tables.h.
 struct Lists {
-  FlatWordSet given_names;
+  FlatWordSet short_lists;  // given names, titles, roles, titles after, calendar words
   FlatWordSet legal_stems;
   FlatWordSet legal_prefix_stems;
   std::size_t longest_prefix_stem = 0;
-  FlatWordSet titles;
-  FlatWordSet roles;
-  FlatWordSet titles_after;
   std::vector<std::string_view> suffixes;  // longest first
 
   Lists() {
-    given_names = folded_set(lists::given_names());
+    insert_folded(short_lists, lists::given_names(), kGivenName);
+    insert_folded(short_lists, lists::titles(), kTitle);
+    insert_folded(short_lists, lists::roles(), kRole);
+    insert_folded(short_lists, lists::titles_after(), kTitleAfter);
+    static constexpr std::string_view kCalendarWords[] = {
+        "ocak", "şubat", "mart", "nisan", "mayıs", "haziran", "temmuz", "ağustos", "eylül", "ekim",
+        "kasım", "aralık", "pazartesi", "salı", "çarşamba", "perşembe", "cuma", "cumartesi", "pazar"};
+    for (std::string_view word : kCalendarWords) short_lists.insert(word, kCalendarWord);
+    short_lists.build();
     for (std::string_view stem : lists::legal_terms()) {
       std::string folded = fold_key(stem);
       if (char_count(folded) >= kPrefixStemChars) {
@@ -97,9 +121,6 @@ struct Lists {
     }
     legal_stems.build();
     legal_prefix_stems.build();
-    titles = folded_set(lists::titles());
-    roles = folded_set(lists::roles());
-    titles_after = folded_set(lists::titles_after());
     for_each_line(word_tables::kLexiconSuffixes, [&](std::string_view line) { suffixes.push_back(line); });
   }
 };
@@ -112,6 +133,8 @@ const Lists& own_lists() {
 }
 
 bool contains(const FlatWordSet& set, std::string_view word) { return set.table().contains(word); }
+
+std::uint8_t short_lists_of(std::string_view folded) { return own_lists().short_lists.lists_of(folded); }
 
 bool in_lexicon(std::string_view word) { return word_tables::kLexicon.contains(word); }
 
@@ -148,20 +171,21 @@ bool is_place(std::string_view folded) { return word_tables::kPlaces.contains(fo
 bool is_neighbourhood(std::string_view folded) { return word_tables::kNeighbourhoods.contains(folded); }
 bool is_common_word(std::string_view folded) { return common(own_lists(), folded, 2); }
 bool is_exact_common_word(std::string_view folded) { return in_lexicon(folded); }
-bool is_calendar_word(std::string_view folded) {
-  static constexpr std::string_view kCalendar[] = {
-      "ocak", "şubat", "mart", "nisan", "mayıs", "haziran", "temmuz", "ağustos", "eylül", "ekim",
-      "kasım", "aralık", "pazartesi", "salı", "çarşamba", "perşembe", "cuma", "cumartesi", "pazar"};
-  for (std::string_view w : kCalendar) {
-    if (w == folded) return true;
-  }
-  return false;
-}
+bool is_calendar_word(std::string_view folded) { return (short_lists_of(folded) & kCalendarWord) != 0; }
 bool is_proper_noun(std::string_view folded) { return word_tables::kProperNouns.contains(folded); }
-bool is_given_name(std::string_view folded) { return contains(own_lists().given_names, folded); }
-bool is_title(std::string_view folded) { return contains(own_lists().titles, folded); }
-bool is_role(std::string_view folded) { return contains(own_lists().roles, folded); }
-bool is_title_after(std::string_view folded) { return contains(own_lists().titles_after, folded); }
+bool is_given_name(std::string_view folded) { return (short_lists_of(folded) & kGivenName) != 0; }
+bool is_title(std::string_view folded) { return (short_lists_of(folded) & kTitle) != 0; }
+bool is_role(std::string_view folded) { return (short_lists_of(folded) & kRole) != 0; }
+bool is_title_after(std::string_view folded) { return (short_lists_of(folded) & kTitleAfter) != 0; }
+
+Listed listed(std::string_view folded) {
+  const std::uint8_t bits = short_lists_of(folded);
+  return {.given_name = (bits & kGivenName) != 0,
+          .title = (bits & kTitle) != 0,
+          .role = (bits & kRole) != 0,
+          .title_after = (bits & kTitleAfter) != 0,
+          .calendar = (bits & kCalendarWord) != 0};
+}
 
 bool is_legal_term(std::string_view folded) {
   const Lists& t = own_lists();

@@ -35,4 +35,15 @@ bool is_role(std::string_view folded);
 // A word written right after a name ("bey", "hanım", "oğlu").
 bool is_title_after(std::string_view folded);
 
+// The short lists above that hold a word, from one look-up, for a caller that asks
+// several of them about the same word.
+struct Listed {
+  bool given_name = false;
+  bool title = false;
+  bool role = false;
+  bool title_after = false;
+  bool calendar = false;
+};
+Listed listed(std::string_view folded);
+
 }  // namespace orvane::lexicon

@@ -74,7 +74,8 @@ bool stops_backwards(const Word& w) {
   for (std::string_view stem : kStems) {
     if (w.folded.starts_with(stem)) return true;
   }
-  return lexicon::is_title(w.folded) || lexicon::is_role(w.folded);
+  const lexicon::Listed listed = lexicon::listed(w.folded);
+  return listed.title || listed.role;
 }
 
 bool abbreviation(const Word& w) {

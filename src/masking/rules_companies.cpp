@@ -37,7 +37,8 @@ bool stops_name(const Word& w) {
     // Short stems only as whole words ("ek" must not stop "Ekinci").
     if (stem.size() < 5 ? w.folded == stem : w.folded.starts_with(stem)) return true;
   }
-  return lexicon::is_title(w.folded) || lexicon::is_role(w.folded);
+  const lexicon::Listed listed = lexicon::listed(w.folded);
+  return listed.title || listed.role;
 }
 
 // The last word of a legal form: the end of the company before ("... Vakfı ve ... Derneği").
@@ -53,6 +54,7 @@ bool is_joiner(std::string_view gap) { return gap == " & " || gap == "&" || gap 
 
 // How many words of the form start at word i (0 when none).
 std::size_t form_at(const Words& words, std::size_t i) {
+  if (!words[i].capitalised) return 0;  // every form begins with a capital
   for (const Form& f : kForms) {
     if (i + f.count > words.size()) continue;
     bool ok = true;

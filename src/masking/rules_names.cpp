@@ -42,18 +42,18 @@ Cls classify(const Words& words, std::size_t i) {
     return gap.starts_with(".") ? Cls::Initial : Cls::Stop;
   }
   const std::string_view f = w.folded;
-  if (f == "ve" || f == "ile" || f == "veya" || lexicon::is_title(f) || lexicon::is_title_after(f) ||
-      lexicon::is_role(f)) {
+  const lexicon::Listed listed = lexicon::listed(f);
+  if (f == "ve" || f == "ile" || f == "veya" || listed.title || listed.title_after || listed.role) {
     return Cls::Stop;
   }
   // A month or weekday with a suffix or beside a number is a date ("Ağustos'ta", "16 Ocak
   // 2025"); elsewhere it may be a name ("Kasım Öztürk", "Hüseyin Ocak").
-  if (lexicon::is_calendar_word(f) &&
+  if (listed.calendar &&
       (words.has_suffix(i) || (i > 0 && words[i - 1].numeric && is_single_space(words.gap_before(i))) ||
        (i + 1 < words.size() && words[i + 1].numeric && is_single_space(words.gap_after(i))))) {
     return Cls::Stop;
   }
-  if (lexicon::is_given_name(f)) return Cls::Given;
+  if (listed.given_name) return Cls::Given;
   if (lexicon::is_legal_term(f)) return Cls::Stop;
   // An acronym (TMK, UYAP, GES); short surnames in capitals (KOÇ, TUNÇ) are words.
   if (w.all_caps && w.chars <= 4 && !lexicon::is_common_word(f) && !lexicon::is_proper_noun(f) &&
@@ -111,8 +111,8 @@ bool cue_before(const Words& words, std::size_t first) {
   if (first == 0) return false;
   const std::string_view gap = words.gap_before(first);
   if (!(is_single_space(gap) || gap == ". " || gap == ": ")) return false;
-  const std::string_view f = words[first - 1].folded;
-  return lexicon::is_title(f) || lexicon::is_role(f);
+  const lexicon::Listed listed = lexicon::listed(words[first - 1].folded);
+  return listed.title || listed.role;
 }
 
 // The prefix of a chat export's line before its speaker: a time, possibly with a date, in

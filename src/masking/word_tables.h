@@ -32,18 +32,20 @@ struct WordTable {
   }
 
   bool contains(std::string_view word) const { return contains(word, hash(word)); }
-
   // `contains` with the word's hash already known.
-  bool contains(std::string_view word, std::uint32_t word_hash) const {
-    // An entry ends at its line feed: a word holding one could match across two entries.
-    if (word.find('\n') != std::string_view::npos) return false;
+  bool contains(std::string_view word, std::uint32_t word_hash) const { return find(word, word_hash) != kMissing; }
+
+  static constexpr std::size_t kMissing = static_cast<std::size_t>(-1);
+  // The byte offset of the word's entry in `entries`, or `kMissing`.
+  std::size_t find(std::string_view word, std::uint32_t word_hash) const {
     const std::size_t mask = slots.size() - 1;
     for (std::size_t slot = word_hash & mask;; slot = (slot + 1) & mask) {
-      if (slots[slot] == 0) return false;
+      if (slots[slot] == 0) return kMissing;
       const std::size_t offset = slots[slot] - 1;
       if (offset + word.size() < entries.size() && entries[offset + word.size()] == '\n' &&
           std::memcmp(entries.data() + offset, word.data(), word.size()) == 0) {
-        return true;
+        // An entry ends at its line feed: a word holding one matched across two entries.
+        return word.find('\n') == std::string_view::npos ? offset : kMissing;
       }
     }
   }

@@ -74,5 +74,38 @@ TEST(WordTables, DetectionReadsTheTablesThroughTheLexicon) {
   for (const Case& c : cases) EXPECT_EQ(c.test(c.word), c.expected) << c.word;
 }
 
+TEST(WordTables, OneLookUpAnswersForEveryShortList) {
+  struct Case {
+    std::string_view word;
+    lexicon::Listed expected;
+  };
+  const Case cases[] = {
+      {"kasım", {.given_name = true, .calendar = true}},  // a given name and a month
+      {"zeynep", {.given_name = true}},
+      {"sayın", {.title = true}},
+      {"davalı", {.role = true}},
+      {"bey", {.title_after = true}},
+      {"pazartesi", {.calendar = true}},
+      {"masa", {}},
+      {"Sayın", {}},  // words are looked up folded
+      {"", {}},
+      {"sayın\nbey", {}},
+  };
+  for (const Case& c : cases) {
+    const lexicon::Listed listed = lexicon::listed(c.word);
+    EXPECT_EQ(listed.given_name, c.expected.given_name) << c.word;
+    EXPECT_EQ(listed.title, c.expected.title) << c.word;
+    EXPECT_EQ(listed.role, c.expected.role) << c.word;
+    EXPECT_EQ(listed.title_after, c.expected.title_after) << c.word;
+    EXPECT_EQ(listed.calendar, c.expected.calendar) << c.word;
+    // The single-list questions give the same answers.
+    EXPECT_EQ(lexicon::is_given_name(c.word), listed.given_name) << c.word;
+    EXPECT_EQ(lexicon::is_title(c.word), listed.title) << c.word;
+    EXPECT_EQ(lexicon::is_role(c.word), listed.role) << c.word;
+    EXPECT_EQ(lexicon::is_title_after(c.word), listed.title_after) << c.word;
+    EXPECT_EQ(lexicon::is_calendar_word(c.word), listed.calendar) << c.word;
+  }
+}
+
 }  // namespace
 }  // namespace orvane
