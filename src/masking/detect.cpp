@@ -1,6 +1,8 @@
 #include "masking/detect.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 
 #include "masking/lexicon.h"
 #include "masking/rules.h"
@@ -53,6 +55,31 @@ void add_remainders(std::string_view text, const Candidate& dropped, const std::
     from = std::max(from, it->end);
   }
   if (from < dropped.end) push(from, dropped.end);
+}
+
+// `kept` (the result of resolving overlaps) with `more` (sorted by start) added, when no
+// span of `more` overlaps a kept one or another of `more`: then resolving the union
+// keeps everything, sorted by start, and the merge gives that at once. None otherwise.
+// (A point, an empty span, conflicts with a span that covers it or begins at it.)
+std::optional<std::vector<Candidate>> merged_if_apart(const std::vector<Candidate>& kept,
+                                                      const std::vector<Candidate>& more) {
+  std::vector<Candidate> all;
+  all.reserve(kept.size() + more.size());
+  std::merge(kept.begin(), kept.end(), more.begin(), more.end(), std::back_inserter(all),
+             [](const Candidate& a, const Candidate& b) { return a.start < b.start; });
+  std::size_t covered_to = 0;  // the furthest end of a span so far
+  std::optional<std::size_t> point;  // the position of the last point, if any
+  for (const Candidate& c : all) {
+    if (c.end < c.start) return std::nullopt;
+    const bool is_point = c.start == c.end;
+    if (c.start < covered_to || (point && *point == c.start)) return std::nullopt;
+    if (is_point) {
+      point = c.start;
+    } else {
+      covered_to = c.end;
+    }
+  }
+  return all;
 }
 
 bool is_kept(const Candidate& c, const std::vector<Candidate>& kept) {
@@ -125,6 +152,8 @@ std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& di
   std::vector<Candidate> more;
   find_parts(words, found, dictionary_people, kept, more);
   if (more.empty()) return kept;
+  // The parts lie outside every kept span by construction: mostly a merge does.
+  if (auto merged = merged_if_apart(kept, more)) return std::move(*merged);
   kept.insert(kept.end(), more.begin(), more.end());
   return resolve_overlaps(std::move(kept));
 }
