@@ -31,28 +31,45 @@ struct DictionaryMatcher::Automaton {
   std::vector<Edge> edges;
   std::array<std::uint32_t, 256> root_next{};  // dense transitions of the root
   std::vector<std::string> keys;               // distinct folded keys
-  std::vector<std::size_t> key_step;           // byte length of each key's first character
+  // Per key, what a hit needs, kept together and small (a large dictionary's keys
+  // themselves are far apart in memory): its length and its first character's, in bytes.
+  struct KeySize {
+    std::size_t length;
+    std::size_t step;
+  };
+  std::vector<KeySize> key_sizes;
   std::vector<std::pair<std::uint32_t, EntityKind>> entries;  // per entry with a key
 
   // The shallow nodes, where a scan spends most of its time, get complete transition rows
   // (failures resolved) over byte classes: every byte that occurs in a key has its own
-  // class, all other bytes share class 0, which always leads back to the root.
-  static constexpr std::size_t kMaxRowDepth = 2;
-  static constexpr std::size_t kMaxRows = 4096;
+  // class, all other bytes share class 0, which always leads back to the root. Four
+  // levels cover the first letters of a large dictionary's names (two are one Turkish
+  // letter); the table stays within 4 MB whatever the dictionary's alphabet.
+  static constexpr std::size_t kMaxRowDepth = 4;
+  static constexpr std::size_t kMaxRows = 16384;
+  static constexpr std::size_t kMaxRowCells = std::size_t{1} << 20;
   std::array<std::uint16_t, 256> byte_class{};
   std::size_t class_count = 1;
   std::vector<std::uint32_t> rows;
+  // Per node, compactly: its row (`kNoRow` when none), and whether a key ends there or on
+  // its fail chain. A scan asks both at every byte; a large dictionary's nodes do not stay
+  // in the cache, these do.
+  static constexpr std::uint16_t kNoRow = 0xFFFF;  // above every row number: kMaxRows < 0xFFFF
+  std::vector<std::uint16_t> row_of;
+  std::vector<std::uint64_t> reports;
 
   // The state after reading `byte` in `state`.
   std::uint32_t step(std::uint32_t state, unsigned char byte) const {
     for (;;) {
-      const Node& n = nodes[state];
-      if (n.row != kNone) return rows[n.row * class_count + byte_class[byte]];
+      const std::uint16_t row = row_of[state];
+      if (row != kNoRow) return rows[row * class_count + byte_class[byte]];
       const std::uint32_t next = child(state, byte);
       if (next != kNone) return next;
-      state = n.fail;
+      state = nodes[state].fail;
     }
   }
+
+  bool reports_at(std::uint32_t state) const { return (reports[state / 64] >> (state % 64)) & 1U; }
 
   std::uint32_t child(std::uint32_t node, unsigned char byte) const {
     if (node == 0) return root_next[byte];
@@ -74,14 +91,14 @@ struct DictionaryMatcher::Automaton {
     std::unordered_map<std::string, std::uint32_t> key_ids;
     key_ids.reserve(dictionary.size());
     keys.reserve(dictionary.size());
-    key_step.reserve(dictionary.size());
+    key_sizes.reserve(dictionary.size());
     entries.reserve(dictionary.size());
     for (const DictEntry& entry : dictionary) {
       std::string key = fold_key(entry.value);
       if (key.empty()) continue;
       auto [it, inserted] = key_ids.try_emplace(key, static_cast<std::uint32_t>(keys.size()));
       if (inserted) {
-        key_step.push_back(utf8::decode(key, 0).length);
+        key_sizes.push_back({key.size(), utf8::decode(key, 0).length});
         keys.push_back(std::move(key));
       }
       entries.emplace_back(it->second, entry.kind);
@@ -167,6 +184,12 @@ struct DictionaryMatcher::Automaton {
       }
     }
     build_rows(queue, depth);
+    row_of.assign(nodes.size(), kNoRow);
+    reports.assign(nodes.size() / 64 + 1, 0);
+    for (std::uint32_t i = 0; i < nodes.size(); ++i) {
+      if (nodes[i].row != kNone) row_of[i] = static_cast<std::uint16_t>(nodes[i].row);
+      if (nodes[i].key != kNone || nodes[i].output != kNone) reports[i / 64] |= std::uint64_t{1} << (i % 64);
+    }
   }
 
   // Rows for the root and the nodes of depth up to kMaxRowDepth, breadth first (so a
@@ -183,7 +206,10 @@ struct DictionaryMatcher::Automaton {
     }
     std::vector<std::uint32_t> with_rows{0};
     for (std::uint32_t node : breadth_first) {
-      if (depth[node] > kMaxRowDepth || with_rows.size() >= kMaxRows) break;
+      if (depth[node] > kMaxRowDepth || with_rows.size() >= kMaxRows ||
+          (with_rows.size() + 1) * class_count > kMaxRowCells) {
+        break;
+      }
       with_rows.push_back(node);
     }
     rows.assign(with_rows.size() * class_count, 0);
@@ -220,12 +246,14 @@ struct DictionaryMatcher::Automaton {
     for (std::size_t i = 0; i < folded.size(); ++i) {
       while (unit + 1 < map.size() && map[unit + 1].folded_start <= i) ++unit;
       state = step(state, static_cast<unsigned char>(folded[i]));
+      if (!reports_at(state)) continue;
       std::uint32_t node = nodes[state].key != kNone ? state : nodes[state].output;
       for (; node != kNone; node = nodes[node].output) {
         const std::uint32_t id = nodes[node].key;
-        const std::size_t m = i + 1 - keys[id].size();
+        const KeySize size = key_sizes[id];
+        const std::size_t m = i + 1 - size.length;
         if (m < resume[id]) continue;
-        resume[id] = m + key_step[id];
+        resume[id] = m + size.step;
         std::size_t first = unit;
         while (first > 0 && map[first].folded_start > m) --first;
         if (map[first].folded_start != m) continue;
