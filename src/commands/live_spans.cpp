@@ -42,8 +42,12 @@ Result<Json> live_spans(Vault& vault, const std::optional<std::string>& conversa
     table = std::move(*stored);
   }
   // Only detection reads this copy of the table, and only its values and kinds: the
-  // names carry no token and nothing is stored.
-  for (const std::string& name : known) table.insert(MaskEntry{"", name, EntityKind::Kisi, ""});
+  // names carry no token and nothing is stored. A name the dictionary holds is left out:
+  // it and its parts are found already, and each name costs the search a few microseconds
+  // (a long draft sends hundreds).
+  for (const std::string& name : known) {
+    if (!masker->engine().knows_person(name)) table.insert(MaskEntry{"", name, EntityKind::Kisi, ""});
+  }
   std::vector<Candidate> spans = masker->detect(text, &table);
   Json out = Json::array();
   std::size_t byte = 0;

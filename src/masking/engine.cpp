@@ -114,6 +114,10 @@ std::vector<Candidate> MaskingEngine::detect(std::string_view text, const Mappin
   return orvane::detect(text, matcher_, enabled_kinds_, known, &people_);
 }
 
+bool MaskingEngine::knows_person(std::string_view name) const {
+  return detector_ == Detector::Current && !people_.empty() && people_.has_name(fold_key(name));
+}
+
 MaskOutcome MaskingEngine::mask(std::string_view text, MappingTable& table) const {
   std::vector<Candidate> spans;
   return mask(text, table, spans);

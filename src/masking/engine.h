@@ -84,6 +84,10 @@ class MaskingEngine {
   // The final candidates for a text (empty when the master switch is off); `table` is
   // the conversation's mapping table, whose values are found again wherever they reappear.
   std::vector<Candidate> detect(std::string_view text, const MappingTable* table = nullptr) const;
+  // True when, with the current detector, the dictionary holds this person's name (compared
+  // folded): the name and its parts are found already, so knowing it again from a table
+  // changes nothing `detect` finds.
+  bool knows_person(std::string_view name) const;
 
   // With the current detector, a person found by a part of a known name ("Ayşe" after
   // "Ayşe Yılmaz", in the table, the dictionary or earlier in the text) gets the whole

@@ -41,5 +41,17 @@ TEST_F(LiveSpans, NamesKnownFromTheRestOfTheDraftCount) {
   EXPECT_EQ(ok("masking_spans", {{"text", part}}), Json::array());
 }
 
+// The dictionary's names sent as known (as a long draft sends them, in any case) find what
+// they find without being sent: the dictionary finds them and their parts already.
+TEST_F(LiveSpans, KnownNamesTheDictionaryHoldsChangeNothing) {
+  const std::string part = "Yılmaz dün geldi; AHMET YILMAZ'ın vekili ile Ayşe Kaya konuştu.";
+  const Json alone = ok("masking_spans", {{"text", part}});
+  ASSERT_EQ(alone.front(), span(0, 6, "kisi")) << alone.dump();
+  EXPECT_EQ(ok("masking_spans", {{"text", part}, {"known", {"AHMET YILMAZ", "Ahmet Yılmaz"}}}), alone);
+  // A name it does not hold still counts.
+  const Json with_other = ok("masking_spans", {{"text", "Kaya geldi."}, {"known", {"AHMET YILMAZ", "Ayşe Kaya"}}});
+  EXPECT_EQ(with_other, Json{span(0, 4, "kisi")});
+}
+
 }  // namespace
 }  // namespace orvane::testing_support

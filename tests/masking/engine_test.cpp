@@ -213,5 +213,23 @@ TEST(Unmask, RoundTrip) {
   EXPECT_EQ(MaskingEngine::unmask(out.masked, table), text);
 }
 
+// The dictionary's persons, compared folded; not its companies, not a name written with a
+// suffix, and nothing with the seed detector (which keeps no index of persons).
+TEST(KnowsPerson, TheDictionarysPersonsFolded) {
+  const std::vector<DictEntry> dict = {{"Ahmet Yılmaz", K::Kisi}, {"Kaya Holding", K::Kurum}};
+  const MaskingEngine current = current_engine(dict);
+  const MaskingEngine seed = engine(dict);
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"Ahmet Yılmaz", true},    {"AHMET  YILMAZ", true}, {"Ahmet Yılmaz'ın", false},
+      {"Kaya Holding", false},   {"Ayşe Kaya", false},    {"Ahmet", false},
+  };
+  for (const auto& [name, known] : cases) {
+    EXPECT_EQ(current.knows_person(name), known) << name;
+    EXPECT_FALSE(seed.knows_person(name)) << name;
+  }
+  // With the master switch off nothing is indexed.
+  EXPECT_FALSE(MaskingEngine(dict, all_kinds(), false, Detector::Current).knows_person("Ahmet Yılmaz"));
+}
+
 }  // namespace
 }  // namespace orvane
