@@ -44,6 +44,10 @@ void respond(SoupServerMessage* msg, guint status, std::string_view content_type
   SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
   soup_message_headers_replace(headers, "Cache-Control", "no-store");
   soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");
+  // libsoup keeps no connection it was handed open past its answer (the bridge accepts
+  // connections itself); saying so lets a client open its next one at once instead of
+  // sending on one that is closing.
+  soup_message_headers_replace(headers, "Connection", "close");
   soup_server_message_set_status(msg, status, nullptr);
   std::string type(content_type);
   soup_server_message_set_response(msg, type.c_str(), SOUP_MEMORY_COPY, body.data(), body.size());

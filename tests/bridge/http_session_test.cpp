@@ -259,7 +259,7 @@ TEST(HttpSession, MalformedRequestsAreRefusedAndChangeNothing) {
   fs::remove_all(root);
 }
 
-TEST(HttpSession, PageFilesCarryTheirTypeAndThePolicy) {
+TEST(HttpSession, PageFilesCarryTheirTypeThePolicyAndTheConnectionsEnd) {
   const fs::path root = make_temp_dir("page");
   ServeProcess serve(root / "data");
   ASSERT_NE(serve.port(), 0);
@@ -271,6 +271,9 @@ TEST(HttpSession, PageFilesCarryTheirTypeAndThePolicy) {
   EXPECT_EQ(index.headers["content-type"], "text/html; charset=utf-8");
   EXPECT_NE(index.headers["content-security-policy"].find("default-src 'self'"), std::string::npos);
   EXPECT_NE(index.body.find("<"), std::string::npos);
+  // The connection ends with the answer, and the answer says so: a client that sent its
+  // next request on it would find it closed.
+  EXPECT_EQ(index.headers["connection"], "close");
   get.path = "/yok.js";
   EXPECT_EQ(http_exchange(serve.port(), get).status, 404);
   get.path = "/../../etc/passwd";
