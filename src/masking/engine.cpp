@@ -141,15 +141,16 @@ struct PartOwners {
   PeopleIndex text_people;
   const PeopleIndex* dictionary_people;
 
-  // The one person whose name holds every word of `value`, when exactly one does and the
-  // value is not that whole name.
-  const PeopleIndex::Person* owner(std::string_view value, const std::string& key) const {
+  // The one person whose name holds every word of the value with this `fold_key`, when
+  // exactly one does and the value is not that whole name.
+  const PeopleIndex::Person* owner(const std::string& key) const {
     // A whole known name is nobody's part; most spans are one, and this spares the search.
     if (table_people.has_name(key) || text_people.has_name(key) ||
         (dictionary_people != nullptr && dictionary_people->has_name(key))) {
       return nullptr;
     }
-    const std::vector<std::string> words = name_words(value);
+    // The value's words, folded (see PeopleIndex::add).
+    const std::vector<std::string> words = name_words(key);
     if (words.empty()) return nullptr;
     std::vector<const PeopleIndex::Person*> found;
     table_people.owners(words, found);
@@ -212,7 +213,7 @@ MaskOutcome MaskingEngine::replace(std::string_view text, const std::vector<Cand
       continue;
     }
     if (owners && c.kind == EntityKind::Kisi) {
-      if (const PeopleIndex::Person* person = owners->owner(real, key)) {
+      if (const PeopleIndex::Person* person = owners->owner(key)) {
         const MaskEntry* whole = table.find_by_key(person->key);
         outcome.masked.append(whole != nullptr ? whole->token
                                                : new_entry(EntityKind::Kisi, person->value, person->key));

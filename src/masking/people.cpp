@@ -11,6 +11,7 @@ namespace orvane {
 std::vector<std::string> name_words(std::string_view name) {
   std::vector<std::string> out;
   const Words words(name);
+  out.reserve(words.size());
   for (std::size_t i = 0; i < words.size(); ++i) {
     const Word& w = words[i];
     if (!w.letters || w.chars < 3 || lexicon::is_legal_term(w.folded) || lexicon::is_title(w.folded)) continue;
@@ -23,7 +24,9 @@ void PeopleIndex::add(std::string_view name) {
   if (name.find_first_of(" \t\n\r") == std::string_view::npos) return;
   std::string key = fold_key(name);
   if (by_key_.contains(key)) return;
-  std::vector<std::string> words = name_words(name);
+  // The words of the folded name are the name's words folded (folding keeps letters
+  // letters and digits digits, one character for one), and need no folding themselves.
+  std::vector<std::string> words = name_words(key);
   if (words.size() < 2) return;
   const auto id = static_cast<std::uint32_t>(names_.size());
   by_key_.emplace(key, id);

@@ -62,6 +62,23 @@ std::string fold_key(std::string_view text) {
   out.reserve(text.size());
   bool pending_space = false;
   for (std::size_t pos = 0; pos < text.size();) {
+    // ASCII, most of a value, without decoding: what `is_white_space` and `append_folded`
+    // do for it.
+    if (const auto byte = static_cast<unsigned char>(text[pos]); byte < 0x80) {
+      ++pos;
+      if (byte == ' ' || (byte >= 0x09 && byte <= 0x0D)) {
+        pending_space = !out.empty();
+        continue;
+      }
+      if (pending_space) out.push_back(' ');
+      pending_space = false;
+      if (byte == 'I') {
+        out += "\xC4\xB1";  // ı
+      } else {
+        out.push_back(static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte));
+      }
+      continue;
+    }
     const utf8::Char c = utf8::decode(text, pos);
     if (is_white_space(c.code)) {
       pending_space = !out.empty();
