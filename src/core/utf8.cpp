@@ -1,5 +1,8 @@
 #include "core/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "core/json.h"
 
 namespace orvane {
@@ -92,6 +95,19 @@ bool is_char_boundary(std::string_view text, std::size_t pos) {
 
 bool is_valid(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
+    // ASCII, most text, eight bytes at a time without decoding (`orvane mask` checks
+    // whole files).
+    if (std::uint64_t eight = 0; pos + sizeof eight <= text.size()) {
+      std::memcpy(&eight, text.data() + pos, sizeof eight);
+      if ((eight & 0x8080808080808080u) == 0) {
+        pos += sizeof eight;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
     const Char c = decode(text, pos);
     if (c.code == kInvalid) return false;
     pos += c.length;

@@ -57,6 +57,21 @@ TEST(Utf8Helper, EdgesOfWellFormedness) {
   }
 }
 
+// Long runs of ASCII are checked several bytes at a time: a bad or good sequence is found
+// wherever it falls against those steps.
+TEST(Utf8Helper, LongTextsAreCheckedAtEveryPosition) {
+  const std::string ascii(20, 'a');
+  for (std::size_t at = 0; at <= ascii.size(); ++at) {
+    std::string stray = ascii;
+    stray.insert(at, "\x80");
+    EXPECT_FALSE(utf8::is_valid(stray)) << at;
+    std::string letter = ascii;
+    letter.insert(at, "ş");
+    EXPECT_TRUE(utf8::is_valid(letter)) << at;
+    EXPECT_FALSE(utf8::is_valid(ascii.substr(0, at) + "\xE2\x82")) << at;
+  }
+}
+
 TEST(Utf8Helper, AppendEncodesWhatDecodeReads) {
   for (char32_t code : {char32_t{0}, char32_t{0x7F}, char32_t{0x80}, char32_t{0x7FF}, char32_t{0x800},
                         char32_t{0xFFFD}, char32_t{0x10000}, char32_t{0x10FFFF}}) {
