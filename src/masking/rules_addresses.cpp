@@ -57,6 +57,17 @@ Part part_of(const Words& words, std::size_t i) {
   return Part::Name;
 }
 
+// What `part_of` says of a word that may start an address's search (Key or Anchor), and
+// Other for every other word: the scan asks it of every word, most of them no
+// capitalised keyword.
+Part anchor_at(const Words& words, std::size_t i) {
+  const Word& w = words[i];
+  if (!w.letters || !w.capitalised) return Part::Other;
+  if (one_of(w.folded, kKeys)) return Part::Key;
+  if (one_of(w.folded, kAnchors)) return Part::Anchor;
+  return Part::Other;
+}
+
 // Separators inside an address: a space, a full stop or colon (with or without a space),
 // a slash or a hyphen.
 bool joins(std::string_view gap) {
@@ -119,7 +130,7 @@ void find_addresses(const Words& words, std::vector<Candidate>& out) {
   std::size_t covered_until = 0;  // words before this index belong to a found address
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (i < covered_until) continue;
-    const Part anchor = part_of(words, i);
+    const Part anchor = anchor_at(words, i);
     if (anchor != Part::Key && anchor != Part::Anchor) continue;
     // Back over the name of the first street or neighbourhood.
     std::size_t first = i;
