@@ -134,8 +134,17 @@ std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& di
     if (!is_kept(c, kept)) add_remainders(text, c, kept, remainders);
   }
   if (!remainders.empty()) {
-    kept.insert(kept.end(), remainders.begin(), remainders.end());
-    kept = resolve_overlaps(std::move(kept));
+    // Remainders lie between kept spans by construction; only two dropped spans that
+    // overlapped can leave remainders that overlap (then all are resolved, as before).
+    // Sorting them by start, stably, changes no outcome: only identical spans are told
+    // apart by their order, and theirs stays.
+    std::ranges::stable_sort(remainders, {}, &Candidate::start);
+    if (auto merged = merged_if_apart(kept, remainders)) {
+      kept = std::move(*merged);
+    } else {
+      kept.insert(kept.end(), remainders.begin(), remainders.end());
+      kept = resolve_overlaps(std::move(kept));
+    }
   }
   if (!on(EntityKind::Kisi)) return kept;
 
