@@ -52,6 +52,13 @@ describe('joinWindow and namesOutside', () => {
     expect(joinWindow(oldText, oldSpans, window, newText, found).namesChanged).toBe(changed);
   });
 
+  it('a name in capitals with dotted and dotless I is the same name', () => {
+    const before = 'Işık İnce geldi';
+    const after = 'IŞIK İNCE geldi';
+    const window = { start: 0, end: after.length, oldEnd: before.length };
+    expect(joinWindow(before, [span(0, 10)], window, after, [span(0, 10)]).namesChanged).toBe(false);
+  });
+
   it('namesOutside gives the names of two or more words outside the window, once each as written', () => {
     const text = 'Ali Veli ve Ali VELİ, Ayşe, Can Ak; Ali Veli';
     const spans = [span(0, 8), span(12, 20), span(22, 26), span(28, 34), span(36, 44)];

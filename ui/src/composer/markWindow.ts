@@ -48,8 +48,13 @@ export function editWindow(before: string, after: string): EditWindow | null {
   return { start, end, oldEnd };
 }
 
+/**
+ * A name in lower case as Turkish writes it (I to ı, İ to i) with its white space collapsed.
+ * Not toLocaleLowerCase('tr-TR'): the first call with a locale loads its data, which made
+ * the first update of the marks after opening the draft take a frame of its own.
+ */
 function folded(name: string): string {
-  return name.toLocaleLowerCase('tr-TR').replace(/\s+/g, ' ').trim();
+  return name.replace(/İ/g, 'i').replace(/I/g, 'ı').toLowerCase().replace(/\s+/g, ' ').trim();
 }
 
 /** The person names of two or more words marked in `text` by `spans` (folded, once each). */
