@@ -1,6 +1,6 @@
 import { act, cleanup, renderHook, waitFor } from '@testing-library/preact';
 import { afterEach, describe, expect, it } from 'vitest';
-import { markLines, markSegments, useLiveMarks, type Marked } from '../src/composer/liveMarks';
+import { markLines, markSegments, MEASURE_CHECK, MEASURE_EDIT, MeasureBudget, useLiveMarks, type Marked } from '../src/composer/liveMarks';
 import { FakeCore } from './fakeBridge';
 
 const asked = (text: string, spans: [number, number][]): Marked => ({
@@ -117,5 +117,25 @@ describe('useLiveMarks after the first answer', () => {
     await act(async () => core.take('masking_spans').resolve([span(ayse, ayse + 9)]));
     await waitFor(() => expect(core.names()).toHaveLength(3));
     expect(core.calls[2].args).toEqual({ text: edited });
+  });
+});
+
+describe('MeasureBudget', () => {
+  it('keeps the measures of so many updates, then starts afresh', () => {
+    const budget = new MeasureBudget(2);
+    const count = () => performance.getEntriesByName(MEASURE_EDIT).length + performance.getEntriesByName(`${MEASURE_CHECK}:frame`).length;
+    performance.clearMeasures();
+    for (let update = 1; update <= 2; update++) {
+      budget.countUpdate();
+      performance.measure(MEASURE_EDIT, { start: 0 });
+      performance.measure(`${MEASURE_CHECK}:frame`, { start: 0 });
+    }
+    expect(count()).toBe(4);
+    budget.countUpdate();
+    expect(count()).toBe(0);
+    performance.measure('other', { start: 0 });
+    budget.countUpdate();
+    budget.countUpdate();
+    expect(performance.getEntriesByName('other')).toHaveLength(1);
   });
 });

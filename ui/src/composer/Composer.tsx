@@ -4,12 +4,13 @@ import { useStore } from '../app/store';
 import { Button } from '../controls';
 import { AttachButton, DocumentTray } from '../documents/DocumentTray';
 import { draftKey } from './drafts';
-import { markLines, markSegments, marksSummary, MEASURE_EDIT, useLiveMarks } from './liveMarks';
+import { markLines, markSegments, marksSummary, MEASURE_EDIT, MeasureBudget, useLiveMarks } from './liveMarks';
 import { MarkedLine } from './MarkedLine';
 import { MaskingOffDialog } from './MaskingOffDialog';
 import './composer.css';
 
 const MAX_HEIGHT = 160;
+const measures = new MeasureBudget(500);
 
 /** The composer at the foot of the conversation pane. */
 export function Composer() {
@@ -28,8 +29,8 @@ export function Composer() {
   const lines = useMemo(() => markLines(segments), [segments]);
   const summary = marksSummary(segments);
 
-  // Each update of the marks is measured (the benchmark reads these measures; they cost
-  // nothing otherwise): from the question until the marks are laid out on the page, the
+  // Each update of the marks is measured (the benchmarks read these measures; a bounded
+  // number is kept): from the question until the marks are laid out on the page, the
   // page's own share of that from the answer on, and from the question until the next frame
   // begins, which adds the wait for the display's refresh.
   useLayoutEffect(() => {
@@ -37,6 +38,7 @@ export function Composer() {
     const { askedAt, answeredAt, measure = MEASURE_EDIT } = marked;
     // Laid out now rather than at the next frame, which then has no layout left to do.
     void mirror.current?.offsetHeight;
+    measures.countUpdate();
     performance.measure(measure, { start: askedAt });
     performance.measure(`${measure}:page`, { start: answeredAt });
     requestAnimationFrame(() => performance.measure(`${measure}:frame`, { start: askedAt }));

@@ -26,6 +26,27 @@ export interface Marked {
 export const MEASURE_EDIT = 'orvane:live-marks';
 export const MEASURE_CHECK = 'orvane:live-marks-check';
 
+/**
+ * Keeps the page's measures of the marks' updates bounded: the browser keeps every measure
+ * until it is cleared, and a day of typing makes thousands. Past `kept` updates the measures
+ * start afresh (a benchmark reads far fewer).
+ */
+export class MeasureBudget {
+  private count = 0;
+
+  constructor(private readonly kept: number) {}
+
+  /** Counts one update about to be measured, clearing the measures first when over the bound. */
+  countUpdate(): void {
+    this.count += 1;
+    if (this.count <= this.kept) return;
+    this.count = 1;
+    for (const measure of [MEASURE_EDIT, MEASURE_CHECK]) {
+      for (const name of [measure, `${measure}:page`, `${measure}:frame`]) performance.clearMeasures(name);
+    }
+  }
+}
+
 export type MarkSegment = { text: string; marked: boolean };
 
 /** Pause after the last keystroke before the core is asked. */
