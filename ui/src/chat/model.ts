@@ -22,9 +22,13 @@ export interface AssistantMessageView {
   segments: Segment[];
 }
 
-/** Lower-cases with Turkish rules: I → ı, İ → i. */
+/**
+ * Lower-cases with Turkish rules: I → ı, İ → i, then the default mapping, which is the same
+ * for Turkish text. Not toLocaleLowerCase('tr-TR'): its first call loads the locale's data,
+ * which cost the composer's first update of its marks a frame of its own.
+ */
 export function trLower(text: string): string {
-  return text.toLocaleLowerCase('tr-TR');
+  return text.replace(/İ/g, 'i').replace(/I/g, 'ı').toLowerCase();
 }
 
 /** Whether a title matches the search text (trimmed, Turkish lower-cased, substring). */

@@ -6,6 +6,7 @@
 // When the names found in the paragraphs asked about are not the ones found there before,
 // the rest of the draft may mark differently, and the whole draft is asked about again.
 import type { LiveSpan } from '../bridge';
+import { trLower } from '../chat/model';
 
 /** A part of the draft to ask about: [start, end) in the new text, [start, oldEnd) in the old one. */
 export interface EditWindow {
@@ -48,13 +49,9 @@ export function editWindow(before: string, after: string): EditWindow | null {
   return { start, end, oldEnd };
 }
 
-/**
- * A name in lower case as Turkish writes it (I to ı, İ to i) with its white space collapsed.
- * Not toLocaleLowerCase('tr-TR'): the first call with a locale loads its data, which made
- * the first update of the marks after opening the draft take a frame of its own.
- */
+/** A name in Turkish lower case with its white space collapsed. */
 function folded(name: string): string {
-  return name.replace(/İ/g, 'i').replace(/I/g, 'ı').toLowerCase().replace(/\s+/g, ' ').trim();
+  return trLower(name).replace(/\s+/g, ' ').trim();
 }
 
 /** The person names of two or more words marked in `text` by `spans` (folded, once each). */
