@@ -1,7 +1,9 @@
 // Extracting a file's text on the device.
 //
 // PDF pages give their text layer (poppler); a page without one is rendered and read by
-// OCR. DOCX and UDF give their paragraphs and table rows. TXT is decoded from UTF-8, or
+// OCR. Both are printed lines, joined back into the paragraphs they were wrapped from
+// (paragraphs.h), so that a value broken at a line end reaches detection whole. DOCX and
+// UDF give their paragraphs and table rows. TXT is decoded from UTF-8, or
 // from Windows-1254 (the legacy Turkish code page) when it is not valid UTF-8. PNG, JPEG
 // and TIFF (every page) are read by OCR with the Turkish model. Paragraphs end with a line
 // feed; pages are separated by an empty line.
@@ -12,6 +14,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/app_error.h"
 #include "documents/kinds.h"
@@ -19,10 +22,20 @@
 
 namespace orvane::documents {
 
+// How one page's text was read.
+struct PageReading {
+  bool ocr = false;      // read by OCR from the page's picture, not from its text layer
+  int confidence = -1;   // OCR's mean word confidence, 0 to 100; -1 for a text layer
+  // OCR read the page unsurely, or read far fewer characters than the page seems to hold:
+  // the text should be checked before it is sent.
+  bool doubtful = false;
+};
+
 struct Extraction {
   std::string text;
   int pages = 1;
   int ocr_pages = 0;  // pages whose text came from OCR
+  std::vector<PageReading> readings;  // one per page of a PDF or an image; none for others
 };
 
 // Fails with a Turkish reason (errors.h); `cancelled` when the monitor asked to stop.

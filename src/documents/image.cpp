@@ -77,7 +77,8 @@ Result<Extraction> image(std::string_view bytes, Monitor& monitor) {
     auto text = (*ocr)->read(pix.get(), kAssumedDpi, monitor);
     if (!text) return fail(text.error());
     if (i > 0) out.text += "\n\n";
-    out.text += *text;
+    out.text += text->text;
+    out.readings.push_back(text->reading);
     ++out.ocr_pages;
     monitor.page_done();
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/app_error.h"
+#include "documents/extract.h"
 #include "documents/monitor.h"
 
 struct Pix;
@@ -23,16 +24,22 @@ class Ocr {
   Ocr(const Ocr&) = delete;
   Ocr& operator=(const Ocr&) = delete;
 
+  struct Page {
+    std::string text;  // its paragraphs rebuilt from the lines read (paragraphs.h)
+    PageReading reading;
+  };
+
   // The text of one page image. `dpi` is used when the image does not say its own
   // resolution. Fails with `cancelled` when the monitor asks to stop during recognition.
-  Result<std::string> read(Pix* page, int dpi, const Monitor& monitor);
+  Result<Page> read(Pix* page, int dpi, const Monitor& monitor);
   // The same for an 8-bit grey image in memory.
-  Result<std::string> read_gray(const unsigned char* pixels, int width, int height, int stride,
-                                int dpi, const Monitor& monitor);
+  Result<Page> read_gray(const unsigned char* pixels, int width, int height, int stride, int dpi,
+                         const Monitor& monitor);
 
  private:
   Ocr();
-  Result<std::string> recognise(int dpi, const Monitor& monitor);
+  Result<Page> recognise(int dpi, const Monitor& monitor);
+  Page read_result();
   std::unique_ptr<tesseract::TessBaseAPI> api_;
 };
 

@@ -1,5 +1,6 @@
-// PDF: the text layer of each page through poppler; a page without one is rendered to grey
-// pixels and read by OCR. Pages are made, read and dropped one at a time.
+// PDF: the words of each page's text layer through poppler, with their boxes, so that the
+// printed lines can be joined back into paragraphs; a page without a text layer is
+// rendered to grey pixels and read by OCR. Pages are made, read and dropped one at a time.
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-page-renderer.h>
@@ -8,11 +9,13 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "documents/errors.h"
 #include "documents/formats.h"
 #include "documents/limits.h"
 #include "documents/ocr.h"
+#include "documents/paragraphs.h"
 
 namespace orvane::documents::formats {
 
@@ -21,6 +24,38 @@ namespace {
 void silent(const std::string&, void*) {}
 
 bool blank(std::string_view text) { return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
+
+// The page's words in poppler's reading order, grouped into the lines they were printed
+// on: a word starts a new line when it stands beside neither the line's height nor after
+// its last word.
+std::vector<PrintedLine> printed_lines(const poppler::page& page) {
+  std::vector<PrintedLine> lines;
+  for (const poppler::text_box& box : page.text_list()) {
+    const poppler::byte_array utf8 = box.text().to_utf8();
+    std::string text(utf8.begin(), utf8.end());
+    if (blank(text)) continue;
+    const poppler::rectf r = box.bbox();
+    PrintedWord word{std::move(text), {r.left(), r.top(), r.right(), r.bottom()}, box.has_space_after()};
+    const double middle = (word.box.top + word.box.bottom) / 2;
+    bool same_line = !lines.empty();
+    if (same_line) {
+      const Rect& line = lines.back().box;
+      const Rect& last = lines.back().words.back().box;
+      same_line = middle > line.top && middle < line.bottom && word.box.left >= last.left;
+    }
+    if (!same_line) {
+      lines.push_back({{}, word.box, false});
+    } else {
+      Rect& line = lines.back().box;
+      line.left = std::min(line.left, word.box.left);
+      line.top = std::min(line.top, word.box.top);
+      line.right = std::max(line.right, word.box.right);
+      line.bottom = std::max(line.bottom, word.box.bottom);
+    }
+    lines.back().words.push_back(std::move(word));
+  }
+  return lines;
+}
 
 // The resolution at which the page fits the pixel limits: kOcrDpi unless the page is huge.
 double render_dpi(const poppler::page& page) {
@@ -34,7 +69,7 @@ double render_dpi(const poppler::page& page) {
   return std::max(dpi, 1.0);
 }
 
-Result<std::string> ocr_page(const poppler::page& page, std::unique_ptr<Ocr>& ocr, const Monitor& monitor) {
+Result<Ocr::Page> ocr_page(const poppler::page& page, std::unique_ptr<Ocr>& ocr, const Monitor& monitor) {
   if (!ocr) {
     auto made = Ocr::turkish();
     if (!made) return fail(made.error());
@@ -77,15 +112,16 @@ Result<Extraction> pdf(std::string_view bytes, Monitor& monitor) {
     if (monitor.cancelled()) return fail(errors::cancelled());
     std::unique_ptr<poppler::page> page(doc->create_page(i));
     if (!page) return fail(errors::pdf_damaged());
-    const poppler::byte_array utf8 =
-        page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
-    std::string text(utf8.begin(), utf8.end());
+    std::string text = rebuild_paragraphs(printed_lines(*page));
+    PageReading reading;
     if (blank(text)) {
       auto read = ocr_page(*page, ocr, monitor);
       if (!read) return fail(read.error());
-      text = std::move(*read);
+      text = std::move(read->text);
+      reading = read->reading;
       ++out.ocr_pages;
     }
+    out.readings.push_back(reading);
     if (i > 0) out.text += "\n\n";
     out.text += text;
     monitor.page_done();

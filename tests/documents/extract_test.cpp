@@ -107,6 +107,77 @@ TEST(Extract, PlainTextEncodings) {
   }
 }
 
+// A value the typesetter broke at one of its spaces or hyphens comes out whole, from a
+// page's text layer and from a scanned page alike.
+struct WrappedValue {
+  const char* kind;
+  std::string printed;  // as in the file (a soft hyphen where a word may be broken)
+  std::string read;     // as it must come out
+};
+
+const WrappedValue kWrappedValues[] = {
+    {"kişi", "Ayşe Nur Yılmaz", "Ayşe Nur Yılmaz"},
+    {"kişi, çift soyadı", "Elif Tan-Öztürk", "Elif Tan-Öztürk"},
+    {"kişi, hecelenmiş", "Mehmet Yıl\u00ADmaz", "Mehmet Yılmaz"},
+    {"kurum", "Yıldız İnşaat Ticaret Limited Şirketi", "Yıldız İnşaat Ticaret Limited Şirketi"},
+    {"adres", "Cumhuriyet Mahallesi Atatürk Caddesi No: 12 Daire: 4 Çankaya/Ankara",
+     "Cumhuriyet Mahallesi Atatürk Caddesi No: 12 Daire: 4 Çankaya/Ankara"},
+    {"IBAN", "TR33 0006 1005 1978 6457 8413 26", "TR33 0006 1005 1978 6457 8413 26"},
+    {"telefon", "0532 123 45 67", "0532 123 45 67"},
+    {"esas", "2023/145 Esas", "2023/145 Esas"},
+};
+
+// One page for each place the value can be broken at: its spaces, its hyphens. The words
+// before the value are as many as make the first line about as long as a printed one.
+std::vector<testing_support::PdfPage> wrapped_pages(const WrappedValue& value, bool scanned) {
+  const std::vector<std::string> filler = {"Müvekkilimiz", "adına", "saygıyla", "bildiririz", "ki", "dosyada"};
+  std::vector<testing_support::PdfPage> pages;
+  for (std::size_t at = 0; at < value.printed.size(); ++at) {
+    std::size_t after = 0;  // the break's end within the value
+    if (value.printed[at] == ' ' || value.printed[at] == '-') after = at + 1;
+    if (value.printed.compare(at, 2, "\u00AD") == 0) after = at + 2;
+    if (after == 0) continue;
+    std::string prefix;
+    for (auto word = filler.rbegin(); word != filler.rend() && prefix.size() + after < 50; ++word) {
+      prefix.insert(0, *word + " ");
+    }
+    pages.push_back({prefix + value.printed + " ile ilgili beyanlarımızı sunarız.", scanned, prefix.size() + after});
+  }
+  return pages;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& value) {
+  std::size_t count = 0;
+  for (auto at = text.find(value); at != std::string::npos; at = text.find(value, at + 1)) ++count;
+  return count;
+}
+
+// OCR sometimes reads a capital's dot or diacritic away ("İ" as "I", "Ö" as "O") whatever
+// the layout; that is no line's fault, so scanned pages are compared without them.
+std::string without_capital_marks(std::string text) {
+  const std::pair<std::string, std::string> marks[] = {{"İ", "I"}, {"Ö", "O"}, {"Ü", "U"},
+                                                       {"Ş", "S"}, {"Ç", "C"}, {"Ğ", "G"}};
+  for (const auto& [marked, plain] : marks) {
+    for (auto at = text.find(marked); at != std::string::npos; at = text.find(marked, at)) text.replace(at, marked.size(), plain);
+  }
+  return text;
+}
+
+TEST(Extract, AValueBrokenAtALineEndComesOutWhole) {
+  for (const bool scanned : {false, true}) {
+    for (const WrappedValue& value : kWrappedValues) {
+      const auto pages = wrapped_pages(value, scanned);
+      ASSERT_FALSE(pages.empty()) << value.kind;
+      const Extraction out = extracted(FileKind::Pdf, make_pdf(pages));
+      EXPECT_EQ(out.ocr_pages, scanned ? out.pages : 0);
+      const std::string text = scanned ? without_capital_marks(out.text) : out.text;
+      const std::string read = scanned ? without_capital_marks(value.read) : value.read;
+      EXPECT_EQ(occurrences(text, read), pages.size())
+          << value.kind << (scanned ? " (taranmış)" : " (metin katmanı)") << "\n" << out.text;
+    }
+  }
+}
+
 TEST(TidyText, LinesAndBlankRuns) {
   EXPECT_EQ(tidy_text("  a  \r\n\n\n\n b\t\x01\fc\n"), "a\n\n b\n\nc");
   EXPECT_EQ(tidy_text("\n\n  \n"), "");

@@ -16,13 +16,28 @@ cairo_status_t append_to_string(void* closure, const unsigned char* data, unsign
   return CAIRO_STATUS_SUCCESS;
 }
 
+// The width in which the first line of `text` ends just after byte `wrap_at`: the width of
+// that much of the text and a little, less than a space, so the next word cannot follow.
+int first_line_width(PangoLayout* layout, const std::string& text, std::size_t wrap_at) {
+  std::string head = text.substr(0, wrap_at);
+  while (!head.empty() && head.back() == ' ') head.pop_back();
+  // A soft hyphen shows as a hyphen where the line breaks at it.
+  if (head.ends_with("\u00AD")) head.replace(head.size() - 2, 2, "-");
+  pango_layout_set_text(layout, head.c_str(), -1);
+  int width = 0, height = 0;
+  pango_layout_get_size(layout, &width, &height);
+  return width + height / 10;
+}
+
 // Draws `text` at (x, y) in points of the context's user space.
-void draw_text(cairo_t* cr, const std::string& text, double x, double y, double size_points, double width) {
+void draw_text(cairo_t* cr, const std::string& text, double x, double y, double size_points, double width,
+               std::size_t wrap_at = 0) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
   PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans");
   pango_font_description_set_absolute_size(font, size_points * PANGO_SCALE);
   pango_layout_set_font_description(layout, font);
-  pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+  pango_layout_set_width(layout, wrap_at > 0 ? first_line_width(layout, text, wrap_at)
+                                             : static_cast<int>(width * PANGO_SCALE));
   pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
   pango_layout_set_text(layout, text.c_str(), -1);
   cairo_set_source_rgb(cr, 0, 0, 0);
@@ -33,12 +48,13 @@ void draw_text(cairo_t* cr, const std::string& text, double x, double y, double 
 }
 
 // A white A4-wide strip of text at 300 dpi, as a scanner would give it.
-cairo_surface_t* text_image(const std::string& text, int width_px, int height_px, double size_px) {
+cairo_surface_t* text_image(const std::string& text, int width_px, int height_px, double size_px,
+                            std::size_t wrap_at = 0) {
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_px, height_px);
   cairo_t* cr = cairo_create(image);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  draw_text(cr, text, size_px * 2, size_px * 2, size_px, width_px - size_px * 4);
+  draw_text(cr, text, size_px * 2, size_px * 2, size_px, width_px - size_px * 4, wrap_at);
   cairo_destroy(cr);
   cairo_surface_flush(image);
   return image;
@@ -55,7 +71,7 @@ std::string make_pdf(const std::vector<PdfPage>& pages) {
     if (page.scanned) {
       // 300 dpi over the page's top third.
       const int w = static_cast<int>(kWidth / 72 * 300), h = static_cast<int>(kHeight / 3 / 72 * 300);
-      cairo_surface_t* image = text_image(page.text, w, h, 50);
+      cairo_surface_t* image = text_image(page.text, w, h, 50, page.wrap_at);
       cairo_save(cr);
       cairo_scale(cr, 72.0 / 300, 72.0 / 300);
       cairo_set_source_surface(cr, image, 0, 0);
@@ -63,7 +79,7 @@ std::string make_pdf(const std::vector<PdfPage>& pages) {
       cairo_restore(cr);
       cairo_surface_destroy(image);
     } else {
-      draw_text(cr, page.text, 56, 56, 12, kWidth - 112);
+      draw_text(cr, page.text, 56, 56, 12, kWidth - 112, page.wrap_at);
     }
     cairo_show_page(cr);
   }

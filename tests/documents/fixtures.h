@@ -9,10 +9,13 @@
 
 namespace orvane::testing_support {
 
-// One PDF page: its text, and whether it is drawn as an image (no text layer).
+// One PDF page: its text, and whether it is drawn as an image (no text layer). The text
+// is wrapped at the page's width as a word processor would; with `wrap_at`, the text is
+// set so narrow that its first line ends just after that byte (a space or a hyphen).
 struct PdfPage {
   std::string text;
   bool scanned = false;
+  std::size_t wrap_at = 0;
 };
 std::string make_pdf(const std::vector<PdfPage>& pages);
 
