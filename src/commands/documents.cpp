@@ -69,6 +69,13 @@ Json view_json(const documents::JobView& view) {
   out["donePages"] = view.done_pages;
   out["ocrPages"] = view.ocr_pages;
   out["text"] = view.text ? Json(*view.text) : Json(nullptr);
+  Json readings = Json::array();
+  for (const documents::PageReading& reading : view.readings) {
+    readings.push_back({{"ocr", reading.ocr},
+                        {"confidence", reading.ocr ? Json(reading.confidence) : Json(nullptr)},
+                        {"doubtful", reading.doubtful}});
+  }
+  out["readings"] = std::move(readings);
   out["error"] = view.error ? Json(view.error->display()) : Json(nullptr);
   return out;
 }

@@ -212,6 +212,7 @@ std::optional<JobView> Jobs::view(const std::string& id) const {
   if (job.result) {
     out.text = job.result->text;
     out.ocr_pages = job.result->ocr_pages;
+    out.readings = job.result->readings;
   }
   out.error = job.error;
   return out;

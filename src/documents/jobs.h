@@ -35,6 +35,7 @@ struct JobView {
   int done_pages = 0;
   int ocr_pages = 0;
   std::optional<std::string> text;   // when Done
+  std::vector<PageReading> readings;  // when Done: how each page was read
   std::optional<AppError> error;     // when Failed
 };
 

@@ -17,10 +17,14 @@ namespace {
 
 bool cancel_requested(void* monitor, int) { return static_cast<const Monitor*>(monitor)->cancelled(); }
 
-// Below this mean word confidence a page's reading is doubtful: Tesseract's LSTM model
-// gives clean print in the high eighties and nineties, and a blurred or skewed photo below
-// sixty.
-constexpr int kDoubtfulConfidence = 70;
+// A page's reading is doubtful below this mean word confidence, or when more than a small
+// share of its words were read below kUnsureWord. Tesseract's LSTM model reads clean print
+// at 90 and more a word; where a photo is blurred, it gives the words it could read the
+// same, but reads a lost word as a short string of letters below 50 ("Davacı" as "pvc"), so
+// a few such words mark a page that lost text while its mean stays high.
+constexpr int kDoubtfulConfidence = 75;
+constexpr float kUnsureWord = 50;
+constexpr double kMostUnsureShare = 0.05;
 // A page whose characters read are fewer than this share of the marks printed on it (its
 // connected components of ink, one or a few per letter) lost text that was there.
 constexpr double kLeastReadShare = 0.5;
@@ -120,7 +124,7 @@ Ocr::Page Ocr::read_result() {
   page.reading.ocr = true;
   std::vector<PrintedLine> lines;
   double confidence_sum = 0;
-  std::size_t words = 0, characters = 0;
+  std::size_t words = 0, unsure_words = 0, characters = 0;
   std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
   if (it && !it->Empty(tesseract::RIL_WORD)) {
     do {
@@ -135,7 +139,9 @@ Ocr::Page Ocr::read_result() {
       }
       PrintedWord printed{word.get(), box_of(*it, tesseract::RIL_WORD), true};
       characters += utf8::count(printed.text);
-      confidence_sum += it->Confidence(tesseract::RIL_WORD);
+      const float confidence = it->Confidence(tesseract::RIL_WORD);
+      confidence_sum += confidence;
+      if (confidence < kUnsureWord) ++unsure_words;
       ++words;
       lines.back().words.push_back(std::move(printed));
     } while (it->Next(tesseract::RIL_WORD));
@@ -145,7 +151,9 @@ Ocr::Page Ocr::read_result() {
   std::unique_ptr<Pix, PixFree> binary(api_->GetThresholdedImage());
   const int marks = printed_marks(binary.get());
   const bool lost_text = static_cast<double>(characters) < kLeastReadShare * marks;
-  page.reading.doubtful = (words > 0 && page.reading.confidence < kDoubtfulConfidence) || lost_text;
+  const bool unsure = words > 0 && (page.reading.confidence < kDoubtfulConfidence ||
+                                    static_cast<double>(unsure_words) > kMostUnsureShare * static_cast<double>(words));
+  page.reading.doubtful = unsure || lost_text;
   return page;
 }
 

@@ -23,8 +23,10 @@ constexpr double kParagraphGap = 0.5;
 // where the page's widest line ends short of the true margin.
 constexpr double kSpace = 0.35;
 constexpr double kMarginSlack = 0.3;
-// Lines whose heights differ by more than this ratio are set in different sizes.
-constexpr double kSizeChange = 1.25;
+// Lines whose heights differ by more than this ratio are set in different sizes (a wide
+// margin: OCR estimates a short line's height roughly, and a heading that is not set apart
+// by size is still short).
+constexpr double kSizeChange = 1.4;
 
 struct Line {
   const PrintedLine* printed = nullptr;
@@ -33,9 +35,13 @@ struct Line {
   double height = 0;
 };
 
+// The line's own height: its words' boxes may be ink, taller where accents and cedillas
+// stand out ("Şükrü") and lower where no letter rises ("sunarız").
 double line_height(const PrintedLine& line) {
   double height = line.box.height();
-  for (const PrintedWord& word : line.words) height = std::max(height, word.box.height());
+  if (height <= 0) {
+    for (const PrintedWord& word : line.words) height = std::max(height, word.box.height());
+  }
   return std::max(height, 1e-6);
 }
 

@@ -6,6 +6,7 @@
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -28,9 +29,9 @@ bool blank(std::string_view text) { return text.find_first_not_of(" \t\r\n\f\v")
 // The page's words in poppler's reading order, grouped into the lines they were printed
 // on: a word starts a new line when it stands beside neither the line's height nor after
 // its last word.
-std::vector<PrintedLine> printed_lines(const poppler::page& page) {
+std::vector<PrintedLine> printed_lines(const std::vector<poppler::text_box>& boxes) {
   std::vector<PrintedLine> lines;
-  for (const poppler::text_box& box : page.text_list()) {
+  for (const poppler::text_box& box : boxes) {
     const poppler::byte_array utf8 = box.text().to_utf8();
     std::string text(utf8.begin(), utf8.end());
     if (blank(text)) continue;
@@ -67,6 +68,18 @@ double render_dpi(const poppler::page& page) {
   dpi = std::min(dpi, static_cast<double>(kMaxImageSide) / inches_h);
   dpi = std::min(dpi, std::sqrt(static_cast<double>(kMaxImagePixels) / (inches_w * inches_h)));
   return std::max(dpi, 1.0);
+}
+
+// The text layer's paragraphs. A page whose text mostly runs sideways (a landscape table
+// turned on the page) has no lines to rebuild from the boxes: poppler's own layout is kept.
+std::string page_text(const poppler::page& page) {
+  const std::vector<poppler::text_box> boxes = page.text_list();
+  const auto sideways = std::count_if(boxes.begin(), boxes.end(), [](const poppler::text_box& box) {
+    return box.rotation() != 0;
+  });
+  if (sideways * 2 <= static_cast<std::ptrdiff_t>(boxes.size())) return rebuild_paragraphs(printed_lines(boxes));
+  const poppler::byte_array utf8 = page.text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
+  return std::string(utf8.begin(), utf8.end());
 }
 
 Result<Ocr::Page> ocr_page(const poppler::page& page, std::unique_ptr<Ocr>& ocr, const Monitor& monitor) {
@@ -112,7 +125,7 @@ Result<Extraction> pdf(std::string_view bytes, Monitor& monitor) {
     if (monitor.cancelled()) return fail(errors::cancelled());
     std::unique_ptr<poppler::page> page(doc->create_page(i));
     if (!page) return fail(errors::pdf_damaged());
-    std::string text = rebuild_paragraphs(printed_lines(*page));
+    std::string text = page_text(*page);
     PageReading reading;
     if (blank(text)) {
       auto read = ocr_page(*page, ocr, monitor);

@@ -79,6 +79,7 @@ TEST_F(DocumentCommands, AFileBecomesAMaskedMessageWithTheFileLinkedAndIsExporte
   EXPECT_EQ(status["pages"], 1);
   EXPECT_EQ(status["donePages"], 1);
   EXPECT_EQ(status["text"], kText);
+  EXPECT_EQ(status["readings"], Json::array());  // a format without pages
   EXPECT_EQ(status["error"], nullptr);
 
   // The preview is the same command as for typed text.
@@ -133,6 +134,25 @@ TEST_F(DocumentCommands, AFileBecomesAMaskedMessageWithTheFileLinkedAndIsExporte
   ok("conversation_delete", {{"conversationId", conversation}});
   EXPECT_EQ(ok("document_list", {{"conversationId", conversation}}), Json::array());
   EXPECT_EQ(query("SELECT count(*) FROM vault_files; SELECT count(*) FROM vault_file_bytes;"), "0\n0\n");
+}
+
+TEST_F(DocumentCommands, AnAddressAndAnIbanWrappedInAPdfLeaveMaskedWhole) {
+  const std::string address = "Cumhuriyet Mahallesi Atatürk Caddesi No: 12 Daire: 4 Çankaya/Ankara";
+  const std::string iban = "TR33 0006 1005 1978 6457 8413 26";
+  const std::string opening = "Tebligat adresimiz ";
+  const std::string text = opening + address + " olup ödeme " + iban + " numaralı hesaba yapılacaktır.";
+  // The first line ends inside the address, and the lines after it are as narrow.
+  const std::string pdf = make_pdf({{text, false, opening.size() + address.find("Caddesi")}});
+  const std::string id = send_file("ihtar.pdf", pdf, 4096);
+  Json status = settled(id);
+  ASSERT_EQ(status["state"], "done") << status.dump();
+  EXPECT_EQ(status["readings"], Json::parse(R"([{"ocr": false, "confidence": null, "doubtful": false}])"));
+
+  Json committed = ok("document_commit", {{"jobId", id}, {"conversationId", new_conversation()}, {"masked", true}});
+  const std::string masked = committed["masked"].get<std::string>();
+  for (const char* part : {"Cumhuriyet", "Atatürk", "Daire: 4", "Çankaya", "TR33", "0006", "8413"}) {
+    EXPECT_EQ(masked.find(part), std::string::npos) << part << " in: " << masked;
+  }
 }
 
 TEST_F(DocumentCommands, OpenPanelFileSentUnmasked) {

@@ -53,6 +53,26 @@ TEST(Extract, PngOfTurkishTextReadsEveryTurkishLetter) {
   expect_most_words(out.text, {"Çağrı", "Işık", "İzmir", "öğüt", "şölen", "güzel"});
 }
 
+TEST(Extract, EachPageSaysHowItWasReadAndAPoorPhotoIsDoubtful) {
+  const std::string pdf = make_pdf({{"Metin katmanı olan sayfa."}, {"Taranmış sayfa okunur.", true}});
+  const Extraction mixed = extracted(FileKind::Pdf, pdf);
+  ASSERT_EQ(mixed.readings.size(), 2u);
+  EXPECT_FALSE(mixed.readings[0].ocr);
+  EXPECT_EQ(mixed.readings[0].confidence, -1);
+  EXPECT_FALSE(mixed.readings[0].doubtful);
+  EXPECT_TRUE(mixed.readings[1].ocr);
+  EXPECT_GE(mixed.readings[1].confidence, 80);
+  EXPECT_FALSE(mixed.readings[1].doubtful);
+
+  const std::string line = "Davacı Şükrü Öztürk, Kocatepe Mahallesi 12. Sokak No: 3 Bayrampaşa İstanbul";
+  for (const double blur : {7.0, 10.0}) {
+    const Extraction photo = extracted(FileKind::Png, make_png(line, blur));
+    ASSERT_EQ(photo.readings.size(), 1u);
+    EXPECT_TRUE(photo.readings[0].doubtful) << blur << ": " << photo.readings[0].confidence << " " << photo.text;
+  }
+  EXPECT_TRUE(extracted(FileKind::Txt, "düz metin").readings.empty());
+}
+
 TEST(Extract, DocxJoinsSplitRunsAndKeepsParagraphsAndTableRows) {
   const std::string body =
       "<w:p><w:r><w:t>Davacı </w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>Ay</w:t></w:r>"

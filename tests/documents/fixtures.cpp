@@ -89,8 +89,29 @@ std::string make_pdf(const std::vector<PdfPage>& pages) {
   return out;
 }
 
-std::string make_png(const std::string& text) {
-  cairo_surface_t* image = text_image(text, 2400, 500, 60);
+std::string make_png(const std::string& text, double blur) {
+  constexpr int kWidth = 2400, kHeight = 500;
+  cairo_surface_t* image = text_image(text, kWidth, kHeight, 60);
+  if (blur > 1) {
+    const int w = static_cast<int>(kWidth / blur), h = static_cast<int>(kHeight / blur);
+    cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* shrink = cairo_create(small);
+    cairo_scale(shrink, 1 / blur, 1 / blur);
+    cairo_set_source_surface(shrink, image, 0, 0);
+    cairo_paint(shrink);
+    cairo_destroy(shrink);
+    cairo_t* grow = cairo_create(image);
+    cairo_scale(grow, blur, blur);
+    cairo_set_source_surface(grow, small, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(grow), CAIRO_FILTER_BILINEAR);
+    cairo_paint(grow);
+    // Poor light: the page grey, the ink not black.
+    cairo_identity_matrix(grow);
+    cairo_set_source_rgba(grow, 0.45, 0.45, 0.45, 0.55);
+    cairo_paint(grow);
+    cairo_destroy(grow);
+    cairo_surface_destroy(small);
+  }
   std::string out;
   cairo_surface_write_to_png_stream(image, append_to_string, &out);
   cairo_surface_destroy(image);

@@ -19,8 +19,10 @@ struct PdfPage {
 };
 std::string make_pdf(const std::vector<PdfPage>& pages);
 
-// A PNG of the text, drawn black on white at 300 dpi in a large sans font.
-std::string make_png(const std::string& text);
+// A PNG of the text, drawn black on white at 300 dpi in a large sans font. A `blur` above
+// 1 draws it that many times smaller and blows it up again, grey on grey, as a phone's
+// photo of a page in poor light would give it.
+std::string make_png(const std::string& text, double blur = 1);
 
 // A zip archive in memory of the named parts.
 std::string make_zip(const std::vector<std::pair<std::string, std::string>>& parts);

@@ -53,6 +53,7 @@ test('a scanned decision is attached, read by OCR, previewed masked, sent and ex
   const dialog = page.getByRole('dialog', { name: 'Yapay zekâya gönderilecek metin' });
   await expect(dialog).toBeVisible();
   await expect(dialog.getByTestId('masked-text')).toHaveText('Müvekkil [KİŞİ_1] ile görüşüldü.');
+  await expect(dialog).toContainText('not.txt · belgenin kendi metninden okundu');
   await dialog.getByRole('button', { name: 'Vazgeç' }).click();
   await expect(dialog).toHaveCount(0);
   expect(await call(page, 'conversation_list')).toEqual([]);
@@ -65,6 +66,9 @@ test('a scanned decision is attached, read by OCR, previewed masked, sent and ex
   const plain = dialog.getByTestId('plain-text');
   await expect(plain).toContainText(NAME);
   await expect(plain).toContainText('GEREĞİ DÜŞÜNÜLDÜ');
+  // The file's name and how its text was read; a clean scan raises no warning.
+  await expect(dialog).toContainText(/karar\.png · taranmış görüntüden OCR ile okundu \(güven %\d+\)/);
+  await expect(dialog.locator('.preview-document__warning')).toHaveCount(0);
   const masked = dialog.getByTestId('masked-text');
   await expect(masked).toContainText('Davacı [KİŞİ_1] vekili');
   await expect(masked).not.toContainText(NAME);

@@ -15,7 +15,7 @@ const TEXT = 'Davacı Ali Veli\nikinci paragraf';
 function statuses(...list: Partial<DocumentJobView>[]) {
   let next = 0;
   return () => {
-    const base: DocumentJobView = { state: 'running', name: 'karar.pdf', kind: 'pdf', pages: 3, donePages: 0, ocrPages: 0, text: null, error: null };
+    const base: DocumentJobView = { state: 'running', name: 'karar.pdf', kind: 'pdf', pages: 3, donePages: 0, ocrPages: 0, text: null, readings: [], error: null };
     return { ...base, ...list[Math.min(next++, list.length - 1)] };
   };
 }
@@ -70,7 +70,7 @@ describe('documents', () => {
       entries: [ali],
       draft: null,
       dontAsk: false,
-      document: { jobId: 'j1', name: 'karar.pdf' },
+      document: { jobId: 'j1', name: 'karar.pdf', readings: [] },
     });
 
     // Confirming stores it through the document commit; the file list is read again.

@@ -1,7 +1,8 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { Button, Dialog } from '../controls';
 import { PreviewDestination } from '../assistant/PasteReply';
-import type { Preview } from './sendFlow';
+import { readingNote } from '../documents/reading';
+import type { DocumentRef, Preview } from './sendFlow';
 import { FixablePlainText, FixBar, type Fix } from './PreviewFixes';
 import { Columns, MappingSection, MaskedText, PREVIEW_WIDTH } from './SentTextParts';
 
@@ -12,6 +13,21 @@ export interface PreviewDialogProps {
   onDontAsk: (ticked: boolean) => void;
   onConfirm: () => void;
   onCancel: () => void;
+}
+
+/** The file the text came from and how it was read; a warning where OCR was unsure. */
+function DocumentReading({ document }: { document: DocumentRef }) {
+  const note = readingNote(document.name, document.readings ?? []);
+  return (
+    <div class="preview-document">
+      <p class="preview-document__summary">{note.summary}</p>
+      {note.warning && (
+        <p class="preview-document__warning" role="alert">
+          {note.warning}
+        </p>
+      )}
+    </div>
+  );
 }
 
 /** What would leave the device, next to the text as written, before it is sent. */
@@ -36,6 +52,7 @@ export function PreviewDialog({ preview, dontAsk, onDontAsk, onConfirm, onCancel
         Aşağıdaki sağ sütun, sunucuya ulaşacak metnin birebir hâlidir. Gerçek değerler ve eşleme tablosu cihazınızdan çıkmaz.
       </p>
       <PreviewDestination />
+      {preview.document && <DocumentReading document={preview.document} />}
       <Columns
         left={<FixablePlainText text={preview.plain} masked={preview.masked} entries={preview.entries} onPick={setFix} />}
         rightLabel="Sunucuya gidecek"

@@ -10,13 +10,15 @@ import type { MaskingSettingsController } from '../settings/maskingSettings';
 import { draftKey, type Drafts } from './drafts';
 
 /** The core's answer to a preview or a commit. */
-import type { MaskPreview } from '../bridge';
+import type { MaskPreview, PageReading } from '../bridge';
 export type { MaskPreview };
 
 /** A file whose extracted text is being sent (its extraction job in the core). */
 export interface DocumentRef {
   jobId: string;
   name: string;
+  /** How each page was read; none for formats without pages. */
+  readings?: PageReading[];
 }
 
 /** The open preview dialog: the text as typed and what the core would send. */

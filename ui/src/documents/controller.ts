@@ -157,7 +157,7 @@ export class DocumentController extends Store<DocumentsState> {
           this.chat.update({ error: 'Belgede okunabilir metin bulunamadı.' });
           return;
         }
-        await this.sendFlow.submitDocument(text, { jobId, name });
+        await this.sendFlow.submitDocument(text, { jobId, name, readings: status.readings ?? [] });
       } else {
         void this.invoke('document_discard', { jobId }).catch(() => undefined);
         if (status.state === 'failed') this.chat.update({ error: status.error ?? 'Belge okunamadı.' });
