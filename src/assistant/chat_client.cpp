@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -12,7 +13,10 @@ namespace orvane::assistant {
 std::string status_text(unsigned status, std::string_view body) {
   const std::string code = std::to_string(status);
   std::string text;
-  if (status == 401 || status == 403) {
+  if (status >= 300 && status < 400) {
+    text = "Yapay zekâ sunucusu isteği başka bir adrese yönlendirdi (HTTP " + code +
+           "); yönlendirmeler güvenlik için izlenmez. Ayarlar'daki sunucu adresini denetleyin.";
+  } else if (status == 401 || status == 403) {
     text = "Yapay zekâ sunucusu API anahtarını kabul etmedi (" + code + "). Ayarlar'daki anahtarı denetleyin.";
   } else if (status == 429) {
     text = "Yapay zekâ sunucusu istek sınırının aşıldığını bildirdi (429). Bir süre sonra yeniden deneyin.";
@@ -31,8 +35,6 @@ std::string status_text(unsigned status, std::string_view body) {
 
 namespace {
 constexpr gsize kReadSize = 8192;
-// An error answer's body is read only this far.
-constexpr std::size_t kErrorBodyLimit = 64 * 1024;
 }  // namespace
 
 struct ChatStream::Impl : std::enable_shared_from_this<Impl> {
@@ -52,6 +54,7 @@ struct ChatStream::Impl : std::enable_shared_from_this<Impl> {
   bool saw_finish = false;
   unsigned status = 0;
   std::string collected;  // a JSON answer or an error body
+  std::size_t text_bytes = 0;  // of the answer's text handed on
   SseParser sse;
 
   ~Impl() {
@@ -80,9 +83,21 @@ struct ChatStream::Impl : std::enable_shared_from_this<Impl> {
     callbacks.on_end(StreamEnd{kind, std::string(error)});
   }
 
+  // Hands a piece of the answer on; past kMaxAnswerText, as much as fits, then the end.
   void text(std::string_view piece) {
-    if (ended || detached || piece.empty() || !callbacks.on_text) return;
-    callbacks.on_text(piece);
+    if (ended || piece.empty()) return;
+    const bool fits = piece.size() <= kMaxAnswerText - text_bytes;
+    if (!fits) piece = piece.substr(0, utf8_prefix(piece, kMaxAnswerText - text_bytes));
+    text_bytes += piece.size();
+    if (!detached && !piece.empty() && callbacks.on_text) callbacks.on_text(piece);
+    if (!fits) finish(EndKind::Failed, texts::kTooLong);
+  }
+
+  // The length of the longest prefix of at most `limit` bytes that ends on a character.
+  static std::size_t utf8_prefix(std::string_view text, std::size_t limit) {
+    std::size_t end = std::min(limit, text.size());
+    while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return end;
   }
 
   void fail_with(const GError* error, bool reading_body) {
@@ -106,6 +121,7 @@ struct ChatStream::Impl : std::enable_shared_from_this<Impl> {
       const std::string authorization = "Bearer " + request.api_key;
       soup_message_headers_replace(headers, "Authorization", authorization.c_str());
     }
+    soup_message_set_flags(message, SOUP_MESSAGE_NO_REDIRECT);
     GBytes* bytes = g_bytes_new(request.body.data(), request.body.size());
     soup_message_set_request_body_from_bytes(message, "application/json", bytes);
     g_bytes_unref(bytes);
@@ -157,7 +173,13 @@ struct ChatStream::Impl : std::enable_shared_from_this<Impl> {
     if (size == 0) return self->at_end();
     if (self->streaming) {
       self->events(self->sse.feed(chunk));
-    } else if (self->collected.size() < kErrorBodyLimit || self->status == SOUP_STATUS_OK) {
+      if (self->sse.overflowed()) return self->finish(EndKind::Failed, texts::kTooLong);
+    } else if (self->status != SOUP_STATUS_OK) {
+      // An error answer says what it is in its first bytes: the rest is not waited for.
+      self->collected.append(chunk, 0, kMaxErrorBody - std::min(kMaxErrorBody, self->collected.size()));
+      if (self->collected.size() >= kMaxErrorBody) return self->at_end();
+    } else {
+      if (self->collected.size() + chunk.size() > kMaxAnswerBody) return self->finish(EndKind::Failed, texts::kTooLong);
       self->collected += chunk;
     }
     self->read_more();

@@ -1,5 +1,7 @@
 #include "assistant/chat_protocol.h"
 
+#include <algorithm>
+
 #include "core/json.h"
 
 namespace orvane::assistant {
@@ -20,23 +22,38 @@ std::string request_body(std::string_view model, std::span<const ChatTurn> turns
 }
 
 std::vector<std::string> SseParser::feed(std::string_view bytes) {
-  pending_.append(bytes);
   std::vector<std::string> out;
+  if (overflowed_) return out;
+  pending_.append(bytes);
   std::size_t start = 0;
   while (start < pending_.size()) {
-    const std::size_t end = pending_.find_first_of("\r\n", start);
-    if (end == std::string::npos) break;
+    const std::size_t end = pending_.find_first_of("\r\n", std::max(start, scanned_));
+    if (end == std::string::npos) {
+      scanned_ = pending_.size();
+      break;
+    }
     // A CR at the very end may be the first half of CR LF: wait for the next bytes.
-    if (pending_[end] == '\r' && end + 1 == pending_.size()) break;
+    if (pending_[end] == '\r' && end + 1 == pending_.size()) {
+      scanned_ = end;
+      break;
+    }
     line(std::string_view(pending_).substr(start, end - start), out);
+    if (overflowed_) return {};
     start = end + ((pending_[end] == '\r' && pending_[end + 1] == '\n') ? 2 : 1);
   }
   pending_.erase(0, start);
+  scanned_ = scanned_ >= start ? scanned_ - start : 0;
+  if (pending_.size() > max_bytes_) {
+    overflowed_ = true;
+    pending_.clear();
+    return {};
+  }
   return out;
 }
 
 std::vector<std::string> SseParser::finish() {
   std::vector<std::string> out;
+  if (overflowed_) return out;
   if (!pending_.empty()) {
     std::string last = std::move(pending_);
     pending_.clear();
@@ -60,6 +77,11 @@ void SseParser::line(std::string_view text, std::vector<std::string>& out) {
   if (field != "data") return;
   std::string_view value = colon == std::string_view::npos ? std::string_view() : text.substr(colon + 1);
   if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+  if (data_.size() + value.size() + 1 > max_bytes_) {
+    overflowed_ = true;
+    data_.clear();
+    return;
+  }
   if (has_data_) data_ += '\n';
   data_.append(value);
   has_data_ = true;

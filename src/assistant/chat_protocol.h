@@ -24,18 +24,30 @@ std::string request_body(std::string_view model, std::span<const ChatTurn> turns
 // Splits a text/event-stream into the data of its events. Lines end in CR LF, LF or CR;
 // "data:" fields (one blank after the colon dropped) of one event are joined with LF;
 // comments and other fields are skipped; a blank line ends an event.
+//
+// Each byte is looked at once, however the stream is cut into pieces, and neither a line
+// nor an event's data may pass `max_bytes`: past it the parser takes nothing more and
+// says it overflowed (a server that never ends a line cannot fill the memory).
 class SseParser {
  public:
-  // The data of every event completed by these bytes.
+  static constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
+
+  explicit SseParser(std::size_t max_bytes = kMaxBytes) : max_bytes_(max_bytes) {}
+
+  // The data of every event completed by these bytes (none once overflowed).
   std::vector<std::string> feed(std::string_view bytes);
   // At the end of the stream: the data of an event left without its closing blank line.
   std::vector<std::string> finish();
+  bool overflowed() const { return overflowed_; }
 
  private:
   void line(std::string_view text, std::vector<std::string>& out);
+  std::size_t max_bytes_;
   std::string pending_;
+  std::size_t scanned_ = 0;  // bytes of pending_ known to hold no line end
   std::string data_;
   bool has_data_ = false;
+  bool overflowed_ = false;
 };
 
 // The data "[DONE]" that ends a stream.

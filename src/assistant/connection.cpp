@@ -114,6 +114,20 @@ std::expected<std::string, std::string> check_base_url(std::string_view text) {
   return normalised;
 }
 
+bool same_server(std::string_view a, std::string_view b) {
+  UriPtr first = parse(a);
+  UriPtr second = parse(b);
+  if (!first || !second) return false;
+  auto port = [](GUri* uri) {
+    const int given = g_uri_get_port(uri);
+    if (given > 0) return given;
+    return lower_ascii(g_uri_get_scheme(uri)) == "https" ? 443 : 80;
+  };
+  auto host = [](GUri* uri) { return lower_ascii(g_uri_get_host(uri) != nullptr ? g_uri_get_host(uri) : ""); };
+  return lower_ascii(g_uri_get_scheme(first.get())) == lower_ascii(g_uri_get_scheme(second.get())) &&
+         host(first.get()) == host(second.get()) && port(first.get()) == port(second.get());
+}
+
 std::string completions_url(std::string_view base_url) {
   return std::string(base_url) + "/chat/completions";
 }

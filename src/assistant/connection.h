@@ -43,6 +43,10 @@ Json public_json(const Connection& connection);
 std::expected<std::string, std::string> check_base_url(std::string_view text);
 bool is_loopback_host(std::string_view host);
 
+// True when two checked addresses reach the same server: the same scheme, host and port
+// (a port left out is the scheme's own). A stored key belongs to its server alone.
+bool same_server(std::string_view a, std::string_view b);
+
 // The chat-completions address under a checked base: base + "/chat/completions".
 std::string completions_url(std::string_view base_url);
 

@@ -68,7 +68,8 @@ Result<Connection> stored_connection(Vault& vault) {
 }
 
 // The `connection` argument of assistant_connection_set. `apiKey` absent or null keeps
-// the stored key; a text replaces it (an empty text removes it).
+// the stored key while the address points to the same server (scheme, host and port) and
+// removes it otherwise; a text replaces it (an empty text removes it).
 struct ConnectionChange {
   bool enabled = false;
   std::string base_url;
@@ -117,7 +118,12 @@ Result<Json> set_connection(AppState& state, const ConnectionChange& change) {
       if (!base) return fail(AppError::other(base.error()));
       next.base_url = *base;
     }
-    if (change.api_key) next.api_key = trimmed(*change.api_key);
+    if (change.api_key) {
+      next.api_key = trimmed(*change.api_key);
+    } else if (!next.api_key.empty() && !assistant::same_server(current->base_url, next.base_url)) {
+      // The stored key was given for the old server: it never goes to another one unasked.
+      next.api_key.clear();
+    }
     if (next.enabled && (next.base_url.empty() || next.model.empty())) {
       return fail(AppError::other("Bağlantıyı açmak için sunucu adresi ve model adı gerekli."));
     }

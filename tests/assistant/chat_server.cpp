@@ -17,13 +17,15 @@ namespace orvane::testing {
 
 namespace {
 
-void send_all(int fd, const std::string& bytes) {
+// False when the client has gone; nothing more is said then.
+bool send_all(int fd, const std::string& bytes) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {
     ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return;  // the client has gone; nothing more to say
+    if (n <= 0) return false;
     sent += static_cast<std::size_t>(n);
   }
+  return true;
 }
 
 std::string chunk(const std::string& data) {
@@ -186,6 +188,53 @@ void ChatServer::run() {
   }
 }
 
+void ChatServer::client_closed() {
+  {
+    std::lock_guard lock(mutex_);
+    ++closed_by_client_;
+  }
+  // Wakes a test thread waiting in its main loop.
+  g_main_context_wakeup(nullptr);
+}
+
+void ChatServer::flood(int client, ChatScript::Flood flood) {
+  using Flood = ChatScript::Flood;
+  const std::string status = flood == Flood::ErrorBody ? "500 Error" : "200 OK";
+  const std::string type = flood == Flood::Events || flood == Flood::Line ? "text/event-stream" : "application/json";
+  std::string opening;
+  std::string again;  // sent over and over
+  switch (flood) {
+    case Flood::JsonBody:
+      opening = R"({"choices":[{"message":{"role":"assistant","content":")";
+      again = std::string(64 * 1024, 'a');
+      break;
+    case Flood::Events:
+      again = event(stream_chunk({{"content", std::string(1000, 'y')}}, nullptr));
+      for (int i = 0; i < 6; ++i) again += again;
+      break;
+    case Flood::Line:
+      opening = "data: ";
+      again = std::string(64 * 1024, 'z');
+      break;
+    case Flood::ErrorBody:
+      opening = R"({"error":{"message":")";
+      again = std::string(64 * 1024, 'e');
+      break;
+    case Flood::None: return;
+  }
+  if (!send_all(client, "HTTP/1.1 " + status + "\r\nContent-Type: " + type +
+                            "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n")) {
+    return;
+  }
+  if (!opening.empty() && !send_all(client, chunk(opening))) return;
+  const std::string framed = flood == Flood::Events ? again : chunk(again);
+  while (send_all(client, framed)) {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+  }
+  client_closed();
+}
+
 void ChatServer::serve(int client) {
   ReceivedRequest request;
   if (!read_request(client, request)) return;
@@ -212,12 +261,7 @@ void ChatServer::serve(int client) {
       if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         char byte;
         if (::recv(client, &byte, 1, MSG_PEEK) <= 0) {
-          {
-            std::lock_guard lock(mutex_);
-            ++closed_by_client_;
-          }
-          // Wakes a test thread waiting in its main loop.
-          g_main_context_wakeup(nullptr);
+          client_closed();
           return true;
         }
       }
@@ -235,6 +279,12 @@ void ChatServer::serve(int client) {
     wait(false);
     return;
   }
+  if (!script.redirect_to.empty()) {
+    send_all(client, "HTTP/1.1 302 Found\r\nLocation: " + script.redirect_to +
+                         "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    return;
+  }
+  if (script.flood != ChatScript::Flood::None) return flood(client, script.flood);
   if (script.status != 200) {
     std::string body = Json{{"error", {{"message", script.error_message}, {"type", "test_error"}}}}.dump();
     send_all(client, "HTTP/1.1 " + std::to_string(script.status) +

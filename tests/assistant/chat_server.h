@@ -3,7 +3,8 @@
 // object, or streamed as server-sent events (`data: {chunk}` lines, then `data: [DONE]`)
 // over a chunked response; error statuses with an {"error":{...}} body. It also plays the
 // faults the client must survive: a stream that pauses until the test lets it go on, a
-// server that never answers, and a stream cut off in the middle.
+// server that never answers, a stream cut off in the middle, a redirect, and answers that
+// never end (a JSON body, a stream of events, one endless line, an error body).
 //
 // It writes raw HTTP/1.1 on plain sockets (one connection at a time, on its own thread)
 // so that a cut-off is a real one, and keeps every request's bytes as they arrived.
@@ -29,6 +30,10 @@ struct ChatScript {
   bool cut_off = false;           // close the connection after the pieces, mid-body
   bool hold_after_first = false;  // after the first piece, wait for release() or a close
   bool silent = false;            // read the request and never answer
+  std::string redirect_to;        // answer 302 with this Location
+  // A hostile server: an answer that never ends, sent until the client goes away.
+  enum class Flood { None, JsonBody, Events, Line, ErrorBody };
+  Flood flood = Flood::None;
 };
 
 struct ReceivedRequest {
@@ -59,6 +64,8 @@ class ChatServer {
  private:
   void run();
   void serve(int client);
+  void flood(int client, ChatScript::Flood flood);
+  void client_closed();
   void wake();
 
   int listener_ = -1;

@@ -2,7 +2,9 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
+#include <string>
 
 #include "assistant/chat_client.h"
 #include "assistant/chat_protocol.h"
@@ -148,6 +150,68 @@ TEST(ChatClient, StopEndsTheRequestAndClosesTheConnection) {
   EXPECT_EQ(run->end->kind, EndKind::Stopped);
   EXPECT_EQ(run->text(), "ilk ");
   server.wait_client_closed();
+}
+
+// The peak of the process's resident memory since `reset_peak` (Linux), in MiB.
+void reset_peak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+long peak_mib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6)) / 1024;
+  }
+  return -1;
+}
+
+TEST(ChatClient, AnAnswerThatNeverEndsStopsAtItsBound) {
+  using Flood = ChatScript::Flood;
+  struct Case {
+    const char* what;
+    Flood flood;
+    std::size_t most_text;  // the most the client may hand on
+    std::string_view error;
+  };
+  const std::string error_500 = status_text(500, "");
+  const Case cases[] = {
+      {"a JSON answer", Flood::JsonBody, 0, texts::kTooLong},
+      {"a stream of events", Flood::Events, kMaxAnswerText, texts::kTooLong},
+      {"one endless line", Flood::Line, 0, texts::kTooLong},
+      {"an error body", Flood::ErrorBody, 0, error_500},
+  };
+  ChatServer server;
+  for (const Case& c : cases) {
+    server.push({.flood = c.flood});
+    reset_peak();
+    const long before = peak_mib();
+    auto run = start(server.base());
+    wait_end(*run);
+    EXPECT_EQ(run->end->kind, EndKind::Failed) << c.what;
+    EXPECT_EQ(run->end->error, c.error) << c.what;
+    EXPECT_LE(run->text().size(), c.most_text) << c.what;
+    if (c.most_text > 0) {
+      EXPECT_GT(run->text().size(), c.most_text - 100'000) << c.what << ": the part that came is kept";
+    }
+#if !defined(__SANITIZE_ADDRESS__)
+    // The bounds hold what is kept (4 MiB of text at most, here kept twice: by the test
+    // and by the client's pieces) far under this; without them these grow by gigabytes.
+    EXPECT_LT(peak_mib() - before, 64) << c.what;
+#endif
+    server.wait_client_closed();
+  }
+}
+
+TEST(ChatClient, ARedirectIsNotFollowed) {
+  ChatServer elsewhere;
+  ChatServer server;
+  server.push({.redirect_to = completions_url(elsewhere.base())});
+  auto run = start(server.base());
+  wait_end(*run);
+  EXPECT_EQ(run->end->kind, EndKind::Failed);
+  EXPECT_EQ(run->end->error, status_text(302, ""));
+  EXPECT_NE(run->end->error.find("yönlendirdi"), std::string::npos);
+  EXPECT_TRUE(elsewhere.received().empty());
 }
 
 TEST(ChatClient, NothingListeningIsNoNetwork) {

@@ -85,9 +85,9 @@ TEST_F(AssistantCommands, ConnectionIsCheckedAndTheKeyStaysInTheVault) {
   EXPECT_EQ(shown["hasKey"], true);
   EXPECT_EQ(shown.dump().find(kKey), std::string::npos);
 
-  // Changing the address without a key keeps the key; an empty key removes it.
+  // Changing the address's path without a key keeps the key; an empty key removes it.
   ok("assistant_connection_set",
-     {{"connection", {{"enabled", false}, {"baseUrl", "https://ai.example/v2"}, {"model", "m"}}}});
+     {{"connection", {{"enabled", false}, {"baseUrl", "https://AI.example:443/v2"}, {"model", "m"}}}});
   EXPECT_EQ(ok("assistant_connection_get")["hasKey"], true);
 
   // The key is nowhere in the data directory's files as plain bytes.
@@ -101,6 +101,21 @@ TEST_F(AssistantCommands, ConnectionIsCheckedAndTheKeyStaysInTheVault) {
   ok("assistant_connection_set",
      {{"connection", {{"enabled", false}, {"baseUrl", "https://ai.example/v2"}, {"model", "m"}, {"apiKey", ""}}}});
   EXPECT_EQ(ok("assistant_connection_get")["hasKey"], false);
+}
+
+TEST_F(AssistantCommands, AnotherServerNeverGetsTheStoredKey) {
+  // Another host, port or scheme: the key given for the old server is removed.
+  for (const char* other : {"https://other.example/v1", "https://ai.example:8443/v1", "http://127.0.0.1:9/v1"}) {
+    connect("https://ai.example/v1");
+    ASSERT_EQ(ok("assistant_connection_get")["hasKey"], true);
+    ok("assistant_connection_set", {{"connection", {{"enabled", true}, {"baseUrl", other}, {"model", "m"}}}});
+    EXPECT_EQ(ok("assistant_connection_get")["hasKey"], false) << other;
+  }
+  // A key typed with the new address is the new server's.
+  connect("https://ai.example/v1");
+  ok("assistant_connection_set",
+     {{"connection", {{"enabled", true}, {"baseUrl", "https://other.example/v1"}, {"model", "m"}, {"apiKey", "sk-yeni"}}}});
+  EXPECT_EQ(ok("assistant_connection_get")["hasKey"], true);
 }
 
 TEST_F(AssistantCommands, SendsOnlyTheMaskedHistoryAndStoresTheRestoredAnswer) {

@@ -48,6 +48,33 @@ INSTANTIATE_TEST_SUITE_P(
         SseCase{"last_event_without_blank_line", {"data: a\n\ndata: [DONE]"}, {"a", "[DONE]"}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+TEST(ChatProtocol, NeitherALineNorAnEventPassesTheBound) {
+  // Up to the bound, byte by byte: the event comes whole.
+  SseParser fits(20);
+  std::vector<std::string> events;
+  for (const char c : std::string("data: 0123456789abc\n\n")) {
+    for (auto& data : fits.feed(std::string_view(&c, 1))) events.push_back(data);
+  }
+  EXPECT_EQ(events, std::vector<std::string>{"0123456789abc"});
+  EXPECT_FALSE(fits.overflowed());
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> pieces;
+  };
+  const Case cases[] = {
+      {"a line never ended", {"data: 0123", "456789", "abcdefgh"}},
+      {"an event of many lines", {"data: 01234567\n", "data: 01234567\n", "data: 01234567\n\n"}},
+  };
+  for (const Case& c : cases) {
+    SseParser parser(20);
+    for (const std::string& piece : c.pieces) EXPECT_TRUE(parser.feed(piece).empty()) << c.what;
+    EXPECT_TRUE(parser.overflowed()) << c.what;
+    EXPECT_TRUE(parser.feed("\n\ndata: x\n\n").empty()) << c.what << ": nothing is taken after";
+    EXPECT_TRUE(parser.finish().empty()) << c.what;
+  }
+}
+
 TEST(ChatProtocol, StreamChunks) {
   auto text = parse_stream_chunk(R"({"choices":[{"index":0,"delta":{"content":"Sayın [KİŞİ_1]"},"finish_reason":null}]})");
   ASSERT_TRUE(text);
