@@ -26,6 +26,7 @@
 #include "assistant/chat_protocol.h"
 #include "assistant/connection.h"
 #include "commands/command_parts.h"
+#include "commands/known_values.h"
 #include "commands/masking_exceptions.h"
 #include "vault/vault.h"
 
@@ -134,24 +135,6 @@ Result<Json> set_connection(AppState& state, const ConnectionChange& change) {
   });
 }
 
-// Every exact occurrence of a real value of the table (longest first) replaced by its
-// token: an answer may repeat a value in a form detection would not find on its own.
-std::string mask_known_values(std::string text, const MappingTable& table) {
-  std::vector<const MaskEntry*> entries;
-  for (const MaskEntry& entry : table.entries()) {
-    if (!entry.real.empty()) entries.push_back(&entry);
-  }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const MaskEntry* a, const MaskEntry* b) { return a->real.size() > b->real.size(); });
-  for (const MaskEntry* entry : entries) {
-    for (std::size_t at = text.find(entry->real); at != std::string::npos;
-         at = text.find(entry->real, at + entry->token.size())) {
-      text.replace(at, entry->real.size(), entry->token);
-    }
-  }
-  return text;
-}
-
 // The conversation as it is sent: what each message left (or came in) as, masked.
 Result<std::vector<assistant::ChatTurn>> history(Vault& vault, std::string_view conversation) {
   auto messages = vault.conversation_messages(conversation);
@@ -169,11 +152,12 @@ Result<std::vector<assistant::ChatTurn>> history(Vault& vault, std::string_view 
       continue;
     }
     // An answer as it came in (or a message stored without its sent text): masked now,
-    // against the same table, before it goes out again.
+    // before it goes out again. The table's values first, in whatever form the answer
+    // wrote them, so each keeps its token; then detection, for anything new.
     const std::string& text = message.sent_content ? *message.sent_content : message.content;
-    MaskOutcome outcome = engine->mask(text, *table);
+    MaskOutcome outcome = engine->mask(mask_known_values(text, *table), *table);
     added.insert(added.end(), outcome.entries.begin(), outcome.entries.end());
-    turns.push_back({message.role == "user" ? "user" : "assistant", mask_known_values(outcome.masked, *table)});
+    turns.push_back({message.role == "user" ? "user" : "assistant", std::move(outcome.masked)});
   }
   if (auto saved = vault.save_mask_entries(conversation, added); !saved) return fail(saved.error());
   return turns;

@@ -123,11 +123,10 @@ TEST_F(AssistantCommands, SendsOnlyTheMaskedHistoryAndStoresTheRestoredAnswer) {
   connect(server.base());
   Json first = commit(kUserText);
   const std::string masked = first["masked"];
-  // An earlier answer that echoed a real value in the clear, pasted by hand.
-  ok("message_append", {{"conversationId", conversation},
-                        {"role", "assistant"},
-                        {"content", "Selin Aydemir için dilekçe hazır."},
-                        {"sentContent", "Selin Aydemir için dilekçe hazır."}});
+  // An earlier answer that echoed real values in the clear, in other forms, pasted by hand.
+  const std::string echoed = "SELİN AYDEMİR için dilekçe hazır; T.C. 100 000 001 46, tel. +90 (532) 123-45-67.";
+  ok("message_append",
+     {{"conversationId", conversation}, {"role", "assistant"}, {"content", echoed}, {"sentContent", echoed}});
   Json second = commit("Selin Aydemir için ihtarname de yaz.");
 
   server.push({.pieces = {"Sayın [KİŞ", "İ_1], ihtarname ", "hazır. [KİŞİ_9] bilinmiyor."}});
@@ -143,7 +142,7 @@ TEST_F(AssistantCommands, SendsOnlyTheMaskedHistoryAndStoresTheRestoredAnswer) {
   ASSERT_EQ(seen.size(), 1u);
   std::vector<assistant::ChatTurn> expected = {
       {"user", masked},
-      {"assistant", "[KİŞİ_1] için dilekçe hazır."},
+      {"assistant", "[KİŞİ_1] için dilekçe hazır; T.C. [TCKN_1], tel. [TEL_1]."},
       {"user", second["masked"].get<std::string>()},
   };
   EXPECT_EQ(second["masked"], "[KİŞİ_1] için ihtarname de yaz.");
