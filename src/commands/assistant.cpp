@@ -4,8 +4,8 @@
 //   assistant_connection_get                      -> {enabled, baseUrl, model, hasKey, destination}
 //   assistant_connection_set  connection          -> the same, after storing
 //   assistant_send            conversationId      -> (async) {streamId, destination}
-//   assistant_stream_next     streamId, after     -> (async) {version, received, done, stopped,
-//                                                     error, messageId}
+//   assistant_stream_next     streamId, after, from? -> (async) {version, received, receivedBytes,
+//                                                     done, stopped, error, messageId}
 //   assistant_stream_stop     streamId            -> (async) null
 //
 // `assistant_send` sends the conversation's history as it left the device: each user
@@ -14,6 +14,8 @@
 // out unmasked. The answer is read as it streams; the page follows it by asking for the
 // next state (`assistant_stream_next` answers as soon as there is something newer than
 // `after`), which works the same over the window's bridge and the loopback HTTP bridge.
+// With `from`, the `receivedBytes` of the last state the page has, `received` is only
+// the text since then, so a long answer is not sent again with every piece.
 // When the answer ends (complete, stopped, failed or cut off), what arrived is stored as
 // an assistant message: its sent text is the answer as received, its content the answer
 // with the conversation's tokens restored.
@@ -27,6 +29,7 @@
 #include "assistant/connection.h"
 #include "commands/command_parts.h"
 #include "commands/known_values.h"
+#include "core/utf8.h"
 #include "commands/masking_exceptions.h"
 #include "vault/vault.h"
 
@@ -40,6 +43,7 @@ constexpr std::string_view kNotConnected =
     "Yapay zekâ bağlantısı kurulmamış. Ayarlar'daki “Yapay zekâ bağlantısı” bölümünden ekleyin.";
 constexpr std::string_view kNothingToSend = "Bu sohbette gönderilecek mesaj yok.";
 constexpr std::string_view kNoStream = "yanıt akışı bulunamadı";
+constexpr std::string_view kBadOffset = "yanıt akışında böyle bir konum yok";
 
 struct Stream {
   std::string conversation_id;
@@ -50,7 +54,11 @@ struct Stream {
   bool stopped = false;
   std::optional<std::string> error;
   std::optional<std::string> message_id;
-  std::vector<Reply> waiters;
+  struct Waiter {
+    Reply reply;
+    std::size_t from = 0;  // bytes of `received` the caller has already
+  };
+  std::vector<Waiter> waiters;
   std::unique_ptr<assistant::ChatStream> client;
 };
 
@@ -163,10 +171,11 @@ Result<std::vector<assistant::ChatTurn>> history(Vault& vault, std::string_view 
   return turns;
 }
 
-Json snapshot(const Stream& stream) {
+Json snapshot(const Stream& stream, std::size_t from) {
   Json out = Json::object();
   out["version"] = stream.version;
-  out["received"] = valid_utf8(stream.received);
+  out["received"] = valid_utf8(std::string_view(stream.received).substr(from));
+  out["receivedBytes"] = stream.received.size();
   out["done"] = stream.done;
   out["stopped"] = stream.stopped;
   out["error"] = stream.error ? Json(*stream.error) : Json(nullptr);
@@ -175,13 +184,14 @@ Json snapshot(const Stream& stream) {
 }
 
 void notify(Registry& registry, const std::string& id, Stream& stream) {
-  std::vector<Reply> waiters = std::move(stream.waiters);
+  std::vector<Stream::Waiter> waiters = std::move(stream.waiters);
   stream.waiters.clear();
   if (waiters.empty()) return;
-  const Json state = snapshot(stream);
+  std::vector<std::pair<Reply, Json>> answers;
+  for (Stream::Waiter& waiter : waiters) answers.emplace_back(std::move(waiter.reply), snapshot(stream, waiter.from));
   // The last state has been handed over: the stream is finished with.
   if (stream.done) registry.streams.erase(id);
-  for (const Reply& reply : waiters) reply(Answer::success(state));
+  for (auto& [reply, state] : answers) reply(Answer::success(std::move(state)));
 }
 
 // Stores what arrived as an assistant message.
@@ -282,11 +292,16 @@ void register_assistant(Dispatcher& d) {
   d.add(Command::async("assistant_stream_next", [registry](Args& a) -> AsyncRun {
     std::string id = a.text("streamId");
     std::uint32_t after = a.u32("after");
-    return [registry, id, after](AppState&, Reply reply) {
+    std::uint32_t from = a.optional_u32("from").value_or(0);
+    return [registry, id, after, from](AppState&, Reply reply) {
       auto found = registry->streams.find(id);
       if (found == registry->streams.end()) return reply(Answer::error(std::string(kNoStream)));
       std::shared_ptr<Stream> stream = found->second;
-      stream->waiters.push_back(std::move(reply));
+      // Received text only grows, in whole characters: a `from` it never gave is refused.
+      if (from > stream->received.size() || !utf8::is_char_boundary(stream->received, from)) {
+        return reply(Answer::error(std::string(kBadOffset)));
+      }
+      stream->waiters.push_back({std::move(reply), from});
       if (stream->version > after || stream->done) notify(*registry, id, *stream);
     };
   }));

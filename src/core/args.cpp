@@ -97,21 +97,31 @@ bool Args::boolean(std::string_view key) {
 }
 
 std::uint32_t Args::u32(std::string_view key) {
-  constexpr auto kMax = std::numeric_limits<std::uint32_t>::max();
   if (note(key, ArgRead::Kind::u32, false)) return 0;
   const Json* found = find(key, false);
-  if (found == nullptr) return 0;
-  if (found->is_number_unsigned()) {
-    auto v = found->get<std::uint64_t>();
+  return found == nullptr ? 0 : read_u32(key, *found);
+}
+
+std::optional<std::uint32_t> Args::optional_u32(std::string_view key) {
+  if (note(key, ArgRead::Kind::u32, true)) return std::nullopt;
+  const Json* found = find(key, true);
+  if (found == nullptr) return std::nullopt;
+  return read_u32(key, *found);
+}
+
+std::uint32_t Args::read_u32(std::string_view key, const Json& found) {
+  constexpr auto kMax = std::numeric_limits<std::uint32_t>::max();
+  if (found.is_number_unsigned()) {
+    auto v = found.get<std::uint64_t>();
     if (v <= kMax) return static_cast<std::uint32_t>(v);
-  } else if (found->is_number_integer()) {
-    auto v = found->get<std::int64_t>();
+  } else if (found.is_number_integer()) {
+    auto v = found.get<std::int64_t>();
     if (v >= 0 && static_cast<std::uint64_t>(v) <= kMax) return static_cast<std::uint32_t>(v);
   } else {
-    fail(key, wrong_type("0 ile 4294967295 arasında bir tam sayı", *found));
+    fail(key, wrong_type("0 ile 4294967295 arasında bir tam sayı", found));
     return 0;
   }
-  fail(key, "0 ile 4294967295 arasında bir tam sayı bekleniyordu, " + found->dump() + " geldi");
+  fail(key, "0 ile 4294967295 arasında bir tam sayı bekleniyordu, " + found.dump() + " geldi");
   return 0;
 }
 

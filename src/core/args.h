@@ -52,6 +52,7 @@ class Args {
   bool boolean(std::string_view key);
   // A JSON integer from 0 to 4294967295; fractions, negatives and larger values fail.
   std::uint32_t u32(std::string_view key);
+  std::optional<std::uint32_t> optional_u32(std::string_view key);
 
   // A value of a structured type, read by `decode(const Json&) -> Decoded<T>`.
   template <class T, class Decode>
@@ -98,6 +99,7 @@ class Args {
   // (for optional keys) the value is null. A missing required key records the failure;
   // a required key holding null is returned for the typed reader to refuse.
   const Json* find(std::string_view key, bool optional);
+  std::uint32_t read_u32(std::string_view key, const Json& found);
   void fail(std::string_view key, std::string_view reason);
   // True when recording: the read is noted and the caller answers an empty value.
   bool note(std::string_view key, ArgRead::Kind kind, bool optional);

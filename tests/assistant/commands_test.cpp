@@ -36,11 +36,18 @@ class AssistantCommands : public testing_support::CommandTest {
     return ok("masking_commit", {{"request", {{"conversationId", conversation}, {"text", text}}}});
   }
 
-  // Follows a stream to its end the way the page does; the last state.
+  // Follows a stream to its end the way the page does, each state bringing the text after
+  // the bytes already had; the last state, with the whole text as `received`.
   Json follow(const std::string& stream) {
     std::uint64_t after = 0;
+    std::uint64_t from = 0;
+    std::string received;
     while (true) {
-      Json latest = ok("assistant_stream_next", {{"streamId", stream}, {"after", after}});
+      Json latest = ok("assistant_stream_next", {{"streamId", stream}, {"after", after}, {"from", from}});
+      received += latest["received"].get<std::string>();
+      EXPECT_EQ(latest["receivedBytes"], received.size());
+      from = latest["receivedBytes"].get<std::uint64_t>();
+      latest["received"] = received;
       if (latest["done"] == true) return latest;
       after = latest["version"].get<std::uint64_t>();
     }
@@ -184,6 +191,13 @@ TEST_F(AssistantCommands, StoppedAndCutOffAnswersKeepWhatArrived) {
   Json seen_state = ok("assistant_stream_next", {{"streamId", stream}, {"after", 0}});
   while (seen_state["received"] != "[KİŞİ_1] için ") {
     seen_state = ok("assistant_stream_next", {{"streamId", stream}, {"after", seen_state["version"]}});
+  }
+  // Without `from`, the whole text; a `from` the stream never gave (past its end, inside
+  // "İ") is refused.
+  EXPECT_EQ(seen_state["receivedBytes"], std::string("[KİŞİ_1] için ").size());
+  for (const int from : {100, 3}) {
+    EXPECT_EQ(err("assistant_stream_next", {{"streamId", stream}, {"after", 0}, {"from", from}}),
+              "yanıt akışında böyle bir konum yok");
   }
   ok("assistant_stream_stop", {{"streamId", stream}});
   Json end = follow(stream);

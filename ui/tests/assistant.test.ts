@@ -100,14 +100,19 @@ describe('AssistantController', () => {
     await assistant.vaultOpened();
     const asking = assistant.afterSend('c1', '[KİŞİ_1] için', true);
     await flush();
-    core.take('assistant_stream_next').resolve({ version: 1, received: 'Say', done: false, stopped: false, error: null, messageId: null });
+    core.take('assistant_stream_next').resolve({ version: 1, received: 'Say', receivedBytes: 3, done: false, stopped: false, error: null, messageId: null });
     await flush();
     expect(assistant.get().live?.received).toBe('Say');
-    core.take('assistant_stream_next').resolve({ version: 2, received: 'Sayın', done: true, stopped: false, error: '401 hatası', messageId: null });
+    // Only what is new comes: "ın" is three bytes.
+    core.take('assistant_stream_next').resolve({ version: 2, received: 'ın', receivedBytes: 6, done: false, stopped: false, error: null, messageId: null });
+    await flush();
+    expect(assistant.get().live?.received).toBe('Sayın');
+    core.take('assistant_stream_next').resolve({ version: 3, received: '', receivedBytes: 6, done: true, stopped: false, error: '401 hatası', messageId: null });
     await asking;
     expect(core.calls.filter((c) => c.command === 'assistant_stream_next').map((c) => c.args)).toEqual([
-      { streamId: 's1', after: 0 },
-      { streamId: 's1', after: 1 },
+      { streamId: 's1', after: 0, from: 0 },
+      { streamId: 's1', after: 1, from: 3 },
+      { streamId: 's1', after: 2, from: 6 },
     ]);
     expect(assistant.get().live).toBeNull();
     expect(chat.get().error).toBe('401 hatası');

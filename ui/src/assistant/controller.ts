@@ -150,17 +150,22 @@ export class AssistantController extends Store<AssistantState> {
       return;
     }
     if (this.get().live?.stopping) void this.invoke('assistant_stream_stop', { streamId }).catch(() => undefined);
+    // Each state brings only the text after the bytes the page already has.
     let after = 0;
+    let from = 0;
+    let received = '';
     let error: string | null = null;
     for (;;) {
       let state: StreamState;
       try {
-        state = await this.invoke('assistant_stream_next', { streamId, after });
+        state = await this.invoke('assistant_stream_next', { streamId, after, from });
       } catch (failure) {
         error = errorText(failure);
         break;
       }
-      this.patchLive({ received: state.received });
+      received += state.received;
+      from = state.receivedBytes;
+      this.patchLive({ received });
       if (state.done) {
         error = state.error;
         break;
