@@ -5,6 +5,7 @@
 #include "commands/command_parts.h"
 #include "core/utf8.h"
 #include "documents/export.h"
+#include "documents/extract.h"
 #include "vault/vault.h"
 
 namespace orvane::commands {
@@ -47,7 +48,11 @@ void csv_open(AppState& state, CommandServices& services, Reply reply) {
     if (auto open = vault_is_open(state); !open) return reply(Answer::error(open.error()));
     auto bytes = read_csv(*chosen);
     if (!bytes) return reply(Answer::error(bytes.error()));
-    reply(Answer::success(Json{{"name", valid_utf8(chosen->filename().string())}, {"text", valid_utf8(*bytes)}}));
+    // A spreadsheet saved on Turkish Windows writes Windows-1254: decoded as such, so
+    // "İlknur Çağlayan" arrives as written rather than with replacement characters.
+    auto text = documents::decode_plain_text(*bytes);
+    if (!text) return reply(Answer::error(text.error()));
+    reply(Answer::success(Json{{"name", valid_utf8(chosen->filename().string())}, {"text", valid_utf8(*text)}}));
   });
 }
 

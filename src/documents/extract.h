@@ -41,6 +41,11 @@ struct Extraction {
 // Fails with a Turkish reason (errors.h); `cancelled` when the monitor asked to stop.
 Result<Extraction> extract(FileKind kind, std::string_view bytes, Monitor& monitor);
 
+// A plain text file's characters: UTF-8 (a byte-order mark dropped), UTF-16 with its mark,
+// otherwise Windows-1254, the code page Turkish Windows and Excel wrote text in; binary
+// bytes (a NUL without a UTF-16 mark) fail with text_not_plain.
+Result<std::string> decode_plain_text(std::string_view bytes);
+
 // Line ends made line feeds, NUL and other C0 controls but tab and line feed dropped,
 // trailing blanks of each line removed, runs of empty lines cut to one, the ends trimmed.
 std::string tidy_text(std::string_view text);

@@ -23,25 +23,30 @@ Result<std::string> convert(std::string_view bytes, const char* charset) {
 }  // namespace
 
 Result<Extraction> plain_text(std::string_view bytes) {
-  Extraction out;
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-    auto text = convert(bytes, bytes.starts_with("\xFF\xFE") ? "UTF-16LE" : "UTF-16BE");
-    if (!text) return fail(text.error());
-    out.text = std::move(*text);
-    // The converter keeps the mark as U+FEFF.
-    if (out.text.starts_with("\xEF\xBB\xBF")) out.text.erase(0, 3);
-    return out;
-  }
-  if (bytes.find('\0') != std::string_view::npos) return fail(errors::text_not_plain());
-  if (utf8::is_valid(bytes)) {
-    out.text = std::string(bytes);
-    return out;
-  }
-  auto text = convert(bytes, "windows-1254");
+  auto text = decode_plain_text(bytes);
   if (!text) return fail(text.error());
+  Extraction out;
   out.text = std::move(*text);
   return out;
 }
 
 }  // namespace orvane::documents::formats
+
+namespace orvane::documents {
+
+Result<std::string> decode_plain_text(std::string_view bytes) {
+  using formats::convert;
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    auto text = convert(bytes, bytes.starts_with("\xFF\xFE") ? "UTF-16LE" : "UTF-16BE");
+    if (!text) return fail(text.error());
+    // The converter keeps the mark as U+FEFF.
+    if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
+    return text;
+  }
+  if (bytes.find('\0') != std::string_view::npos) return fail(errors::text_not_plain());
+  if (utf8::is_valid(bytes)) return std::string(bytes);
+  return convert(bytes, "windows-1254");
+}
+
+}  // namespace orvane::documents

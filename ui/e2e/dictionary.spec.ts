@@ -23,6 +23,14 @@ async function openDictionary(page: Page) {
   return panel;
 }
 
+/** The bytes of a text in Windows-1254, the code page of Turkish Windows. */
+function windows1254(text: string): Buffer {
+  const turkish: Record<string, number> = {
+    Ç: 0xc7, ç: 0xe7, Ğ: 0xd0, ğ: 0xf0, İ: 0xdd, ı: 0xfd, Ö: 0xd6, ö: 0xf6, Ş: 0xde, ş: 0xfe, Ü: 0xdc, ü: 0xfc,
+  };
+  return Buffer.from([...text].map((c) => turkish[c] ?? c.charCodeAt(0)));
+}
+
 test('dictionary lists: paste with a preview, search and filter, change a kind, CSV out and in', async ({ page, server }, testInfo) => {
   await page.goto(server.url);
   await createVault(page, null);
@@ -75,12 +83,15 @@ test('dictionary lists: paste with a preview, search and filter, change a kind, 
     '\uFEFFAd;Tür\r\nAyşe Işık;Kişi\r\nMehmet Öz;Kişi\r\nKuzey Lojistik A.Ş.;Kurum\r\nÇağrı Güneş;Kişi\r\n',
   );
 
-  // Import: the file's kinds are kept; what is there already is skipped.
-  writeFileSync(imported, '\uFEFFAd;Tür\r\nZeynep Kaya;Kişi\r\nÖzgür İnşaat Ltd.;Kurum\r\nMehmet Öz;Kişi\r\n');
+  // Import of a file Excel saved on Turkish Windows (Windows-1254, semicolons): the file's
+  // kinds are kept ("Şirket" is a company), what is there already is skipped, and a row of
+  // an unknown kind is refused with its row number.
+  writeFileSync(imported, windows1254('Ad;Tür\r\nZeynep Kaya;Kişi\r\nÖzgür İnşaat Ltd.;Şirket\r\nMehmet Öz;Kişi\r\nCan Er;Avukat\r\n'));
   await panel.getByRole('button', { name: 'CSV içe aktar' }).click();
   await expect(panel.getByRole('region', { name: 'Dosyadan: gelen.csv' })).toBeVisible();
   await expect(panel.getByTestId('to-add')).toHaveText('Eklenecek: 2');
-  await expect(panel.getByTestId('to-skip')).toHaveText('Atlanacak: 1');
+  await expect(panel.getByTestId('to-skip')).toHaveText('Atlanacak: 2');
+  await expect(panel.getByText('bilinmeyen tür: “Kişi” ya da “Kurum” olmalı')).toBeVisible();
   await panel.getByRole('button', { name: '2 adı ekle' }).click();
   await expect
     .poll(() => call<Item[]>(page, 'dictionary_list'))

@@ -37,14 +37,34 @@ describe('CSV', () => {
     expect(parseCsv(text)).toEqual(rows);
   });
 
-  it('reads names and kinds, skipping a header row', () => {
+  it('reads names and kinds, skipping a header row; an unknown kind is refused with its row', () => {
     expect(namesFromCsv('\uFEFFAd;Tür\r\nAyşe Işık;Kişi\r\nKuzey A.Ş.;KURUM\r\nMehmet;bilinmeyen\r\nZeynep\r\n')).toEqual([
-      { value: 'Ayşe Işık', kind: 'kisi' },
-      { value: 'Kuzey A.Ş.', kind: 'kurum' },
-      { value: 'Mehmet', kind: null },
-      { value: 'Zeynep', kind: null },
+      { value: 'Ayşe Işık', kind: 'kisi', line: 2 },
+      { value: 'Kuzey A.Ş.', kind: 'kurum', line: 3 },
+      { value: 'Mehmet', kind: null, line: 4, problem: 'unknownKind' },
+      { value: 'Zeynep', kind: null, line: 5 },
     ]);
-    expect(namesFromCsv('Ali,kurum')).toEqual([{ value: 'Ali', kind: 'kurum' }]);
+    expect(namesFromCsv('Ali,kurum')).toEqual([{ value: 'Ali', kind: 'kurum', line: 1 }]);
+  });
+
+  it.each([
+    ['Şirket', 'kurum'],
+    ['sirket', 'kurum'],
+    ['FİRMA', 'kurum'],
+    ['Tüzel kişi', 'kurum'],
+    ['kişi adı', 'kisi'],
+    ['Şahıs', 'kisi'],
+    ['KISI', 'kisi'],
+  ])('reads the kind word %s as %s', (word, kind) => {
+    expect(namesFromCsv(`Ali Veli\t${word}`)[0].kind).toBe(kind);
+  });
+
+  it('refuses a row its encoding could not give, and the preview names its row', () => {
+    const names = namesFromCsv('Ad;Tür\n\uFFFDlknur \uFFFDa\uFFFDlayan;Kişi\nİlknur Çağlayan;Kişi');
+    expect(names[0]).toMatchObject({ line: 2, problem: 'unreadable' });
+    const plan = planAdditions(names, [], 'kisi');
+    expect(plan.add).toEqual([{ value: 'İlknur Çağlayan', kind: 'kisi' }]);
+    expect(plan.skipped).toEqual([{ line: 2, value: '\uFFFDlknur \uFFFDa\uFFFDlayan', reason: 'unreadable' }]);
   });
 
   it('writes a spreadsheet-ready file that reads back the same', () => {
@@ -57,7 +77,7 @@ describe('CSV', () => {
     expect(csv.startsWith('\uFEFFAd;Tür\r\nAyşe Işık;Kişi\r\n"Kuzey; ""Lojistik""";Kurum\r\n')).toBe(true);
     // A formula-like value is not run by the spreadsheet, and comes back as written.
     expect(csv).toContain(`"'=HYPERLINK(""x"")";Kişi\r\n`);
-    expect(namesFromCsv(csv)).toEqual(items);
+    expect(namesFromCsv(csv).map(({ value, kind }) => ({ value, kind }))).toEqual(items);
   });
 });
 

@@ -9,9 +9,13 @@ import { PARTY_KINDS } from '../rules';
 export interface ListedName {
   value: string;
   kind: PartyKind | null;
+  /** The row of the file it came from, when that differs from its place in the list. */
+  line?: number;
+  /** Why the row cannot be added as it is. */
+  problem?: 'unknownKind' | 'unreadable';
 }
 
-export type SkipReason = 'empty' | 'inDictionary' | 'repeated';
+export type SkipReason = 'empty' | 'inDictionary' | 'repeated' | 'unknownKind' | 'unreadable';
 
 export interface SkippedLine {
   /** The line (1-based) of the pasted text or the row of the file. */
@@ -29,6 +33,8 @@ export const SKIP_REASON_TEXT: Record<SkipReason, string> = {
   empty: 'boş satır',
   inDictionary: 'zaten sözlükte',
   repeated: 'listede tekrar',
+  unknownKind: 'bilinmeyen tür: “Kişi” ya da “Kurum” olmalı',
+  unreadable: 'okunamayan karakter var: dosyayı UTF-8 olarak kaydedin',
 };
 
 const BOM = '\uFEFF';
@@ -121,10 +127,16 @@ function guessDelimiter(firstLine: string): string {
   return best;
 }
 
+/** The words a spreadsheet's kind column may hold, compared without case or accents. */
+const KIND_WORDS: Record<PartyKind, string[]> = {
+  kisi: ['kişi adı', 'şahıs', 'gerçek kişi', 'müvekkil', 'kişi', 'person'],
+  kurum: ['kurum adı', 'şirket', 'firma', 'tüzel kişi', 'company', 'organization'],
+};
 const KIND_BY_KEY = new Map<string, PartyKind>(
   PARTY_KINDS.flatMap((k): [string, PartyKind][] => [
     [searchFold(k.id), k.id],
     [searchFold(k.label), k.id],
+    ...KIND_WORDS[k.id].map((word): [string, PartyKind] => [searchFold(word), k.id]),
   ]),
 );
 const HEADER_NAMES = new Set(['ad', 'adi', 'ad soyad', 'deger', 'isim', 'name', 'value', 'unvan']);
@@ -133,18 +145,28 @@ const HEADER_NAMES = new Set(['ad', 'adi', 'ad soyad', 'deger', 'isim', 'name', 
 const FORMULA_START = /^[=+\-@\t\r]/u;
 
 /**
- * The names of a CSV file: the first column, the second read as the kind ("Kişi", "Kurum" or
- * their ids) when it is one. A first row whose first cell is a column title ("Ad", "Değer")
- * is a header and is left out. The apostrophe written in front of formula-like cells is taken off.
+ * The names of a CSV file: the first column, the second read as the kind ("Kişi", "Kurum",
+ * their ids, or a word such as "Şirket", "sirket" or "Şahıs", without regard to case or
+ * accents); a row whose kind is another word, or that holds characters its encoding could
+ * not give, is refused with its row number. A first row whose first cell is a column title
+ * ("Ad", "Değer") is a header and is left out. The apostrophe written in front of
+ * formula-like cells is taken off.
  */
 export function namesFromCsv(text: string): ListedName[] {
   const rows = parseCsv(text);
-  if (rows.length > 0 && HEADER_NAMES.has(searchFold(rows[0][0] ?? ''))) rows.shift();
-  return rows.map((cells) => {
+  const header = rows.length > 0 && HEADER_NAMES.has(searchFold(rows[0][0] ?? ''));
+  if (header) rows.shift();
+  return rows.map((cells, index) => {
     let value = (cells[0] ?? '').trim();
     if (value.startsWith("'") && FORMULA_START.test(value.slice(1))) value = value.slice(1);
-    const kind = cells.length > 1 ? (KIND_BY_KEY.get(searchFold(cells[1])) ?? null) : null;
-    return { value, kind };
+    const kindCell = (cells[1] ?? '').trim();
+    const kind = kindCell === '' ? null : (KIND_BY_KEY.get(searchFold(kindCell)) ?? null);
+    const name: ListedName = { value, kind, line: index + (header ? 2 : 1) };
+    // U+FFFD: bytes the file's encoding did not give a character for; a name with one
+    // would never match the text it stands for.
+    if (cells.some((cell) => cell.includes('\uFFFD'))) name.problem = 'unreadable';
+    else if (kindCell !== '' && kind === null) name.problem = 'unknownKind';
+    return name;
   });
 }
 
@@ -175,8 +197,9 @@ export function planAdditions(names: readonly ListedName[], existing: readonly D
   names.forEach((name, index) => {
     const value = name.value.trim().split(/\s+/u).join(' ');
     const key = dictionaryKey(value);
-    const line = index + 1;
+    const line = name.line ?? index + 1;
     if (key === '') plan.skipped.push({ line, value: '', reason: 'empty' });
+    else if (name.problem) plan.skipped.push({ line, value, reason: name.problem });
     else if (known.has(key)) plan.skipped.push({ line, value, reason: 'inDictionary' });
     else if (seen.has(key)) plan.skipped.push({ line, value, reason: 'repeated' });
     else {
