@@ -98,5 +98,6 @@ test('a scanned decision is attached, read by OCR, previewed masked, sent and ex
       return '';
     }
   }).toBe(messages[0].sentContent);
+  await expect(files.getByRole('status')).toHaveText(`Kaydedildi: ${exported}`);
   await shot(page, testInfo, 'document-sent.png');
 });

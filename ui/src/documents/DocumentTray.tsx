@@ -60,6 +60,12 @@ function pagesLabel(pages: number, donePages: number, state: string): string {
 function FileRow({ file }: { file: StoredDocument }) {
   const documents = useDocuments();
   const [format, setFormat] = useState<ExportFormat>('docx');
+  const [saved, setSaved] = useState<string | null>(null);
+  const save = async () => {
+    setSaved(null);
+    const path = await documents.exportMasked(file.id, format);
+    if (path !== null) setSaved(path);
+  };
   return (
     <li class="doc-file">
       <span class="doc-file__name" title={file.name}>
@@ -78,9 +84,14 @@ function FileRow({ file }: { file: StoredDocument }) {
         <option value="docx">DOCX</option>
         <option value="txt">TXT</option>
       </select>
-      <Button size="small" icon={<IconDownload size={12} aria-hidden="true" />} onClick={() => void documents.exportMasked(file.id, format)}>
+      <Button size="small" icon={<IconDownload size={12} aria-hidden="true" />} onClick={() => void save()}>
         Maskeli belgeyi kaydet
       </Button>
+      {saved !== null && (
+        <span class="doc-file__saved" role="status" title={saved}>
+          Kaydedildi: {saved}
+        </span>
+      )}
     </li>
   );
 }
