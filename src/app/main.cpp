@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
   // Subcommands get their own arguments, starting with their name.
   if (first == "mask") return orvane::run_mask_cli(argc - 1, argv + 1);
   // The window and `orvane serve` take the master password and the recovery phrase.
+  // (The module also holds the hidden `extract-worker`, which the program starts itself
+  // for each imported file.)
   orvane::wipe_freed_memory();
   return orvane::run_gui_module(argc, argv);
 }

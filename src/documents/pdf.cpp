@@ -86,6 +86,7 @@ Result<Extraction> pdf(std::string_view bytes, Monitor& monitor) {
       text = std::move(*read);
       ++out.ocr_pages;
     }
+    if (auto within = within_text_caps(text.size(), out.text.size()); !within) return fail(within.error());
     if (i > 0) out.text += "\n\n";
     out.text += text;
     monitor.page_done();

@@ -23,6 +23,8 @@ Result<std::string> convert(std::string_view bytes, const char* charset) {
 }  // namespace
 
 Result<Extraction> plain_text(std::string_view bytes) {
+  // Decoding never shortens a text by much, and Windows-1254 can only lengthen it.
+  if (auto within = within_text_caps(0, bytes.size()); !within) return fail(within.error());
   Extraction out;
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
