@@ -112,8 +112,8 @@ TEST(ExtractionProcess, EveryWayAReaderCanFailEndsInATurkishError) {
       {"announces a frame too long", script("uzun", "printf 'r\\377\\377\\377\\377' >&3"), errors::unsafe_crash()},
       {"a result that is no extraction", script("yanlis", "printf 'r\\002\\000\\000\\000{}' >&3"),
        errors::unsafe_crash()},
-      {"crashes", script("coker", "kill -SEGV $$"), errors::unsafe_crash()},
-      {"runs out of processor time", script("yavas", "kill -XCPU $$"), errors::unsafe_time()},
+      {"crashes", script("coker", "ulimit -c 0; kill -SEGV $$"), errors::unsafe_crash()},
+      {"runs out of processor time", script("yavas", "ulimit -c 0; kill -XCPU $$"), errors::unsafe_time()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
