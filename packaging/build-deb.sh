@@ -37,12 +37,14 @@ chmod 0644 "$root/usr/share/man/man1/orvane.1.gz" "$root/usr/share/doc/$name/cha
 # Runtime dependencies from the libraries the program links (SQLCipher 4 among them).
 mkdir -p "$work/debian"
 printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$name" "$name" > "$work/debian/control"
-# The window's libraries (GTK, WebKitGTK) are those of the graphical module that the
-# executable carries inside it; the build leaves a copy of the module beside it.
-module="$(dirname "$exe")/orvane_gui.so"
-[ -f "$module" ] || { echo "build-deb: $module is missing" >&2; exit 1; }
-cp "$module" "$work/orvane_gui.so"
-depends=$(cd "$work" && dpkg-shlibdeps -O -e root/usr/bin/orvane -e orvane_gui.so 2>/dev/null \
+# The window's libraries (GTK, WebKitGTK) and the document readers' (poppler, Tesseract,
+# libseccomp) are those of the two modules the executable carries inside it; the build
+# leaves a copy of each beside it.
+for module in orvane_gui.so orvane_extract.so; do
+  [ -f "$(dirname "$exe")/$module" ] || { echo "build-deb: $(dirname "$exe")/$module is missing" >&2; exit 1; }
+  cp "$(dirname "$exe")/$module" "$work/$module"
+done
+depends=$(cd "$work" && dpkg-shlibdeps -O -e root/usr/bin/orvane -e orvane_gui.so -e orvane_extract.so 2>/dev/null \
   | sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || { echo "build-deb: no dependencies found" >&2; exit 1; }
 # The vault is SQLCipher 4 (bookworm-backports); the library's own minimum would admit 3.x.

@@ -15,6 +15,7 @@ PACKAGES=(
   libsecret-1-dev libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
   libsodium-dev libbrotli-dev brotli
   libpoppler-cpp-dev libzip-dev libxml2-dev libtesseract-dev libleptonica-dev tesseract-ocr-tur
+  libseccomp-dev
   libcairo2-dev libpango1.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   minisign lintian desktop-file-utils appstream librsvg2-bin ripgrep

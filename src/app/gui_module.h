@@ -16,4 +16,9 @@ using GuiEntry = int (*)(int argc, char** argv);
 // status, or 1 (after a message on standard error) when it cannot be loaded.
 int run_gui_module(int argc, char** argv);
 
+// The extraction module (`orvane extract-worker ...`), the same way: its entry gets the
+// sub-command's own arguments, starting with its name.
+inline constexpr std::string_view kExtractEntry = "orvane_extract_main";
+int run_extract_module(int argc, char** argv);
+
 }  // namespace orvane

@@ -1,5 +1,6 @@
 // `orvane`: the command-line ways in run here with the masking engine alone; the window
-// and `orvane serve` are in the graphical module, loaded only for them.
+// and `orvane serve` are in the graphical module, loaded only for them, and the reading of
+// an imported file in the extraction module.
 #include <cstdio>
 #include <string_view>
 
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
   }
   // Subcommands get their own arguments, starting with their name.
   if (first == "mask") return orvane::run_mask_cli(argc - 1, argv + 1);
+  // Hidden: the confined process the program starts itself for each imported file.
+  if (first == "extract-worker") return orvane::run_extract_module(argc - 1, argv + 1);
   // The window and `orvane serve` take the master password and the recovery phrase.
   orvane::wipe_freed_memory();
   return orvane::run_gui_module(argc, argv);

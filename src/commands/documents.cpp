@@ -6,6 +6,7 @@
 //   document_import_end        then start the job
 //   document_status            a job's state and page progress; its text once done
 //   document_cancel            stops a running job
+//   document_agree_ocr         the user agreed to a long OCR the job asked about
 //   document_discard           forgets a job
 //   document_commit            stores the job's text as a user message (masked or not),
 //                              the new mask entries and the file, in one transaction
@@ -13,9 +14,11 @@
 //   document_export (async)    the masked text of a stored file, as TXT or DOCX, through
 //                              the native save panel
 //
-// Extraction runs on the jobs' own threads; the page polls `document_status`, which
-// works the same over the window bridge and the HTTP bridge. Every command needs the open
-// vault, so a locked vault hands out no extracted text.
+// Extraction runs in a confined process per job, watched by the job's own thread; the page
+// polls `document_status`, which works the same over the window bridge and the HTTP
+// bridge. The jobs are a companion of the open vault (AppState): locking the vault stops
+// and forgets every one of them with its file and text, and a later unlock starts with
+// none. Every command but cancel and discard needs the open vault.
 #include <openssl/evp.h>
 
 #include <fstream>
@@ -77,7 +80,25 @@ Json view_json(const documents::JobView& view) {
   }
   out["readings"] = std::move(readings);
   out["error"] = view.error ? Json(view.error->display()) : Json(nullptr);
+  out["question"] = view.question ? Json{{"pages", view.question->pages}, {"minutes", view.question->minutes}}
+                                  : Json(nullptr);
   return out;
+}
+
+// Runs `operation` with the open vault and its document jobs; VaultLocked when locked.
+template <class Operation>
+auto with_jobs(AppState& state, Operation&& operation) -> decltype(operation(std::declval<Vault&>(),
+                                                                             std::declval<Jobs&>())) {
+  auto guard = state.lock(kVaultLockPoisoned);
+  if (guard.vault() == nullptr) return fail(AppError::vault_locked());
+  return operation(*guard.vault(), *guard.companion<Jobs>());
+}
+
+// Runs `operation` on the jobs when the vault is open and has any; nothing otherwise.
+template <class Operation>
+void on_existing_jobs(AppState& state, Operation&& operation) {
+  auto guard = state.lock(kVaultLockPoisoned);
+  if (auto jobs = guard.existing_companion<Jobs>()) operation(*jobs);
 }
 
 AppError no_such_job() { return AppError::other("belge bulunamadı"); }
@@ -131,8 +152,7 @@ std::string proposed_export_name(const std::string& name, documents::ExportForma
   return stem + "-maskeli." + std::string(documents::export_extension(format));
 }
 
-void document_open(AppState& state, CommandServices& services, const std::shared_ptr<Jobs>& jobs,
-                   Reply reply) {
+void document_open(AppState& state, CommandServices& services, Reply reply) {
   {
     auto guard = state.lock(kVaultLockPoisoned);
     if (guard.vault() == nullptr) return reply(Answer::error(AppError::vault_locked()));
@@ -140,13 +160,13 @@ void document_open(AppState& state, CommandServices& services, const std::shared
   FileDialogRequest request{kOpenTitle, kOpenFilter, "pdf", {},
                             {"docx", "udf", "txt", "png", "jpg", "jpeg", "tif", "tiff",
                              "PDF", "DOCX", "UDF", "TXT", "PNG", "JPG", "JPEG", "TIF", "TIFF"}};
-  services.dialogs.pick_open_path(request, [&state, jobs, reply](std::optional<fs::path> chosen) {
+  services.dialogs.pick_open_path(request, [&state, reply](std::optional<fs::path> chosen) {
     if (!chosen || chosen->empty()) return reply(Answer::success(null_json()));
-    Result<Json> started = state.with_vault([&](Vault&) -> Result<Json> {
+    Result<Json> started = with_jobs(state, [&](Vault&, Jobs& jobs) -> Result<Json> {
       auto bytes = read_whole_file(*chosen);
       if (!bytes) return fail(bytes.error());
       const std::string name = valid_utf8(chosen->filename().string());
-      auto id = jobs->start(name, std::move(*bytes));
+      auto id = jobs.start(name, std::move(*bytes));
       if (!id) return fail(id.error());
       return Json{{"jobId", *id}, {"name", name}};
     });
@@ -195,70 +215,85 @@ Decoded<documents::ExportFormat> export_format_from_json(const Json& value) {
 
 void register_documents(Dispatcher& d, CommandServices& services) {
   CommandServices* s = &services;
-  // The jobs live as long as the table's commands; dropping them cancels every worker.
-  auto jobs = std::make_shared<Jobs>();
 
-  d.add(Command::async("document_open", [s, jobs](Args&) -> AsyncRun {
-    return [s, jobs](AppState& state, Reply reply) { document_open(state, *s, jobs, std::move(reply)); };
+  d.add(Command::async("document_open", [s](Args&) -> AsyncRun {
+    return [s](AppState& state, Reply reply) { document_open(state, *s, std::move(reply)); };
   }));
-  d.add(Command::sync("document_import_begin", [jobs](Args& a) -> SyncRun {
+  d.add(Command::sync("document_import_begin", [](Args& a) -> SyncRun {
     std::string name = a.text("name");
     std::uint32_t size = a.u32("size");
-    return [jobs, name, size](AppState& state) {
-      return on_vault(state, [&](Vault&) { return jobs->begin(valid_utf8(name), size); });
-    };
-  }));
-  d.add(Command::sync("document_import_chunk", [jobs](Args& a) -> SyncRun {
-    std::string id = a.text("jobId");
-    std::string data = a.text("data");
-    return [jobs, id, data](AppState& state) {
-      return on_vault(state, [&](Vault&) -> Status {
-        auto bytes = decode_base64(data);
-        if (!bytes) {
-          jobs->discard(id);
-          return fail(bytes.error());
-        }
-        return jobs->append(id, *bytes);
+    return [name, size](AppState& state) {
+      return with_jobs(state, [&](Vault&, Jobs& jobs) -> Result<Json> {
+        auto id = jobs.begin(valid_utf8(name), size);
+        if (!id) return fail(id.error());
+        return Json(*id);
       });
     };
   }));
-  d.add(Command::sync("document_import_end", [jobs](Args& a) -> SyncRun {
+  d.add(Command::sync("document_import_chunk", [](Args& a) -> SyncRun {
     std::string id = a.text("jobId");
-    return [jobs, id](AppState& state) {
-      return on_vault(state, [&](Vault&) { return jobs->finish(id); });
+    std::string data = a.text("data");
+    return [id, data](AppState& state) {
+      return with_jobs(state, [&](Vault&, Jobs& jobs) -> Result<Json> {
+        auto bytes = decode_base64(data);
+        if (!bytes) {
+          jobs.discard(id);
+          return fail(bytes.error());
+        }
+        if (auto appended = jobs.append(id, *bytes); !appended) return fail(appended.error());
+        return null_json();
+      });
     };
   }));
-  d.add(Command::sync("document_status", [jobs](Args& a) -> SyncRun {
+  d.add(Command::sync("document_import_end", [](Args& a) -> SyncRun {
     std::string id = a.text("jobId");
-    return [jobs, id](AppState& state) {
-      return state.with_vault([&](Vault&) -> Result<Json> {
-        auto view = jobs->view(id);
+    return [id](AppState& state) {
+      return with_jobs(state, [&](Vault&, Jobs& jobs) -> Result<Json> {
+        if (auto finished = jobs.finish(id); !finished) return fail(finished.error());
+        return null_json();
+      });
+    };
+  }));
+  d.add(Command::sync("document_status", [](Args& a) -> SyncRun {
+    std::string id = a.text("jobId");
+    return [id](AppState& state) {
+      return with_jobs(state, [&](Vault&, Jobs& jobs) -> Result<Json> {
+        auto view = jobs.view(id);
         if (!view) return fail(no_such_job());
         return view_json(*view);
       });
     };
   }));
-  d.add(Command::sync("document_cancel", [jobs](Args& a) -> SyncRun {
+  d.add(Command::sync("document_cancel", [](Args& a) -> SyncRun {
     std::string id = a.text("jobId");
-    return [jobs, id](AppState&) -> Result<Json> {
-      // Stopping work needs no open vault.
-      jobs->cancel(id);
+    return [id](AppState& state) -> Result<Json> {
+      // Stopping work needs no open vault (a locked one has no jobs left to stop).
+      on_existing_jobs(state, [&](Jobs& jobs) { jobs.cancel(id); });
       return null_json();
     };
   }));
-  d.add(Command::sync("document_discard", [jobs](Args& a) -> SyncRun {
+  d.add(Command::sync("document_agree_ocr", [](Args& a) -> SyncRun {
     std::string id = a.text("jobId");
-    return [jobs, id](AppState&) -> Result<Json> {
-      jobs->discard(id);
+    return [id](AppState& state) {
+      return with_jobs(state, [&](Vault&, Jobs& jobs) -> Result<Json> {
+        if (auto agreed = jobs.agree_to_ocr(id); !agreed) return fail(agreed.error());
+        return null_json();
+      });
+    };
+  }));
+  d.add(Command::sync("document_discard", [](Args& a) -> SyncRun {
+    std::string id = a.text("jobId");
+    return [id](AppState& state) -> Result<Json> {
+      on_existing_jobs(state, [&](Jobs& jobs) { jobs.discard(id); });
       return null_json();
     };
   }));
-  d.add(Command::sync("document_commit", [jobs](Args& a) -> SyncRun {
+  d.add(Command::sync("document_commit", [](Args& a) -> SyncRun {
     std::string id = a.text("jobId");
     std::string conversation = a.text("conversationId");
     bool masked = a.boolean("masked");
-    return [jobs, id, conversation, masked](AppState& state) {
-      return state.with_vault([&](Vault& vault) { return commit(vault, *jobs, id, conversation, masked); });
+    return [id, conversation, masked](AppState& state) {
+      return with_jobs(state, [&](Vault& vault, Jobs& jobs) { return commit(vault, jobs, id, conversation, masked); });
     };
   }));
   d.add(Command::sync("document_list", [](Args& a) -> SyncRun {

@@ -28,11 +28,15 @@ AppState::Guard::~Guard() {
 }
 
 void AppState::Guard::place(std::shared_ptr<Vault> vault) {
+  state_->companions_.clear();
   state_->vault_.reset();
   state_->vault_ = std::move(vault);
 }
 
-std::shared_ptr<Vault> AppState::Guard::take() { return std::exchange(state_->vault_, nullptr); }
+std::shared_ptr<Vault> AppState::Guard::take() {
+  state_->companions_.clear();
+  return std::exchange(state_->vault_, nullptr);
+}
 
 AppState::Guard AppState::lock(std::string_view fatal_message) { return Guard(this, fatal_message); }
 

@@ -2,7 +2,10 @@
 //
 // It holds the data directory (fixed after start-up) and one slot for the open Vault,
 // guarded by the program's only lock. The vault counts as unlocked exactly when the slot
-// holds a Vault; emptying the slot releases the Vault and so closes its database.
+// holds a Vault; emptying the slot releases the Vault and so closes its database. Things
+// the commands keep only while the vault is open (the document jobs with their files and
+// texts) are companions of the slot: they are dropped whenever it is emptied or refilled,
+// so nothing of them is left to a later unlock.
 //
 // The lock is never expected to be found damaged. A command that is interrupted by an
 // internal fault (an exception leaving the scope that holds the lock) marks it damaged,
@@ -11,10 +14,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <utility>
 
 #include "core/app_error.h"
@@ -50,8 +55,23 @@ class AppState {
     Vault* vault() const { return state_->vault_.get(); }
     // Stores a newly opened vault; a vault already in the slot is released first.
     void place(std::shared_ptr<Vault> vault);
-    // Empties the slot and hands back what was in it.
+    // Empties the slot and hands back what was in it; the companions are dropped.
     std::shared_ptr<Vault> take();
+    // The open vault's companion of type T, made on first use; null when the vault is
+    // locked. Dropped (its destructor runs under the lock) when the slot changes.
+    template <class T>
+    std::shared_ptr<T> companion() {
+      if (vault() == nullptr) return nullptr;
+      std::shared_ptr<void>& slot = state_->companions_[std::type_index(typeid(T))];
+      if (!slot) slot = std::make_shared<T>();
+      return std::static_pointer_cast<T>(slot);
+    }
+    // The companion of type T when one was made, without making one.
+    template <class T>
+    std::shared_ptr<T> existing_companion() const {
+      auto found = state_->companions_.find(std::type_index(typeid(T)));
+      return found == state_->companions_.end() ? nullptr : std::static_pointer_cast<T>(found->second);
+    }
 
    private:
     friend class AppState;
@@ -78,6 +98,7 @@ class AppState {
   std::mutex mutex_;
   bool damaged_ = false;
   std::shared_ptr<Vault> vault_;
+  std::map<std::type_index, std::shared_ptr<void>> companions_;
 };
 
 // Resolves the per-user data directory: the path, or the platform's reason for failing.

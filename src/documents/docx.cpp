@@ -79,6 +79,7 @@ Result<Extraction> docx(std::string_view bytes) {
   for (const xmlNode* child = root->children; child != nullptr; child = child->next) {
     if (is_element(child, "body")) blocks(child, out.text);
   }
+  if (auto within = within_text_caps(0, out.text.size()); !within) return fail(within.error());
   return out;
 }
 

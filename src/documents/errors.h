@@ -48,4 +48,33 @@ inline AppError ocr_unavailable() {
 }
 inline AppError ocr_failed() { return said("Sayfadaki metin tanınamadı."); }
 
+inline AppError text_too_long() {
+  return said("Belgeden çıkan metin çok uzun (en fazla 32 MB); güvenlik için okunmadı.");
+}
+inline AppError xml_too_many_elements() {
+  return said("Belgede olağan dışı sayıda öğe var; güvenlik için açılmadı.");
+}
+inline AppError udf_spans_invalid() {
+  return said("UDF belgesinin metin parçaları birbirine karışıyor ya da metnin dışını gösteriyor; "
+              "belge bozuk ya da kasıtlı olarak hazırlanmış.");
+}
+
+// The extraction runs in a process of its own with bounded memory and time; these are its
+// ends other than a result or one of the reasons above.
+inline AppError unsafe_memory() {
+  return said("Bu dosya güvenli biçimde okunamadı: okunması izin verilenden fazla bellek gerektiriyor.");
+}
+inline AppError unsafe_time() {
+  return said("Bu dosya güvenli biçimde okunamadı: okunması izin verilenden uzun sürüyor.");
+}
+inline AppError unsafe_crash() {
+  return said("Bu dosya güvenli biçimde okunamadı: belge okuyucu beklenmedik biçimde durdu.");
+}
+inline AppError reader_unavailable() {
+  return said("Belge okuyucu başlatılamadı; program kurulumunu denetleyin.");
+}
+inline AppError needs_confirmation() {
+  return said("Bu belgenin taranmış sayfalarını okumak için onayınız bekleniyor.");
+}
+
 }  // namespace orvane::documents::errors

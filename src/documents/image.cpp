@@ -27,6 +27,8 @@ bool fits(l_int32 width, l_int32 height) {
   return static_cast<std::int64_t>(width) * height <= kMaxImagePixels;
 }
 
+}  // namespace
+
 // The pages of a TIFF (1 for other formats, 0 when it cannot be told).
 int tiff_pages(std::string_view bytes) {
   FILE* stream = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
@@ -36,8 +38,6 @@ int tiff_pages(std::string_view bytes) {
   fclose(stream);
   return count;
 }
-
-}  // namespace
 
 Result<Extraction> image(std::string_view bytes, Monitor& monitor) {
   static const bool quieted = [] {
@@ -76,6 +76,7 @@ Result<Extraction> image(std::string_view bytes, Monitor& monitor) {
     if (!pix) return fail(errors::image_damaged());
     auto text = (*ocr)->read(pix.get(), kAssumedDpi, monitor);
     if (!text) return fail(text.error());
+    if (auto within = within_text_caps(text->text.size(), out.text.size()); !within) return fail(within.error());
     if (i > 0) out.text += "\n\n";
     out.text += text->text;
     out.readings.push_back(text->reading);

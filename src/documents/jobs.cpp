@@ -24,6 +24,7 @@ struct Jobs::Job {
   std::optional<FileKind> kind;
   std::optional<Extraction> result;
   std::optional<AppError> error;
+  std::optional<OcrQuestion> question;
 
   std::condition_variable settled_cv;  // signalled when the worker has stored its outcome
   std::thread worker;
@@ -47,6 +48,7 @@ AppError too_many_jobs() {
   return errors::said("Aynı anda en fazla 4 belge işlenebilir. Önce birini gönderin ya da iptal edin.");
 }
 
+// Asking counts as settled: nothing runs until the user answers.
 bool settled(JobState state) { return state != JobState::Receiving && state != JobState::Running; }
 
 }  // namespace
@@ -55,6 +57,7 @@ std::string_view job_state_name(JobState state) {
   switch (state) {
     case JobState::Receiving: return "receiving";
     case JobState::Running: return "running";
+    case JobState::Asking: return "asking";
     case JobState::Done: return "done";
     case JobState::Failed: return "failed";
     case JobState::Cancelled: return "cancelled";
@@ -62,7 +65,11 @@ std::string_view job_state_name(JobState state) {
   return "failed";
 }
 
-Jobs::~Jobs() {
+Jobs::Jobs(std::shared_ptr<const Extractor> extractor) : extractor_(std::move(extractor)) {}
+
+Jobs::~Jobs() { clear(); }
+
+void Jobs::clear() {
   std::vector<std::shared_ptr<Job>> all;
   {
     std::lock_guard lock(mutex_);
@@ -111,24 +118,30 @@ Result<std::string> Jobs::admit(std::shared_ptr<Job> job) {
   return job->id;
 }
 
-void Jobs::launch(const std::shared_ptr<Job>& job) {
+void Jobs::launch(const std::shared_ptr<Job>& job, bool ocr_agreed) {
   {
     std::lock_guard job_lock(job->mutex);
     job->state = JobState::Running;
+    job->question.reset();
   }
-  // The worker holds only its job, never the registry.
-  job->worker = std::thread([job] {
-    Result<Extraction> out = extract(*job->kind, job->bytes, job->monitor);
+  job->monitor.set_progress(0, 0);
+  job->finished.store(false);
+  // The worker holds only its job and the extractor, never the registry.
+  job->worker = std::thread([job, extractor = extractor_, ocr_agreed] {
+    Result<ExtractionOutcome> out = extractor->run({*job->kind, job->bytes, ocr_agreed}, job->monitor);
     {
       std::lock_guard job_lock(job->mutex);
-      if (out) {
-        job->result = std::move(*out);
-        job->state = JobState::Done;
-      } else if (job->monitor.cancelled()) {
+      if (job->monitor.cancelled()) {
         job->state = JobState::Cancelled;
-      } else {
+      } else if (!out) {
         job->error = out.error();
         job->state = JobState::Failed;
+      } else if (auto* question = std::get_if<OcrQuestion>(&*out)) {
+        job->question = *question;
+        job->state = JobState::Asking;
+      } else {
+        job->result = std::move(std::get<Extraction>(*out));
+        job->state = JobState::Done;
       }
       job->finished.store(true);
     }
@@ -146,7 +159,7 @@ Result<std::string> Jobs::start(std::string name, std::string bytes) {
   auto id = admit(job);
   if (!id) return id;
   std::lock_guard lock(mutex_);
-  launch(job);
+  launch(job, false);
   return id;
 }
 
@@ -193,7 +206,7 @@ Status Jobs::finish(const std::string& id) {
     return fail(kind.error());
   }
   job->kind = *kind;
-  launch(job);
+  launch(job, false);
   return {};
 }
 
@@ -215,6 +228,7 @@ std::optional<JobView> Jobs::view(const std::string& id) const {
     out.readings = job.result->readings;
   }
   out.error = job.error;
+  out.question = job.question;
   return out;
 }
 
@@ -242,6 +256,11 @@ bool Jobs::cancel(const std::string& id) {
   {
     std::lock_guard job_lock(job->mutex);
     receiving = job->state == JobState::Receiving;
+    // A job waiting for the user's answer has no run to stop: it ends here.
+    if (job->state == JobState::Asking) {
+      job->state = JobState::Cancelled;
+      job->question.reset();
+    }
   }
   if (receiving) {
     jobs_.erase(found);
@@ -270,6 +289,21 @@ Result<FinishedJob> Jobs::finished(const std::string& id) const {
   if (job->state != JobState::Done || !job->result) return fail(errors::said("belge hazır değil"));
   // A Done job's fields never change again.
   return FinishedJob{job, job->name, *job->kind, job->bytes, &*job->result};
+}
+
+Status Jobs::agree_to_ocr(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  auto found = jobs_.find(id);
+  if (found == jobs_.end()) return fail(errors::said("belge bulunamadı"));
+  std::shared_ptr<Job> job = found->second;
+  {
+    std::lock_guard job_lock(job->mutex);
+    if (job->state != JobState::Asking) return fail(errors::said("belge onay beklemiyor"));
+  }
+  // The asking run has ended; its thread is joined before the next run takes its place.
+  if (job->worker.joinable()) job->worker.join();
+  launch(job, true);
+  return {};
 }
 
 }  // namespace orvane::documents

@@ -20,4 +20,27 @@ inline constexpr std::int64_t kMaxImageSide = 30000;
 // PDF pages without a text layer are rendered at this resolution for OCR.
 inline constexpr double kOcrDpi = 300.0;
 
+// The text extracted from one file, and from one page of it. A dense page of a petition
+// holds about 5 KB; 32 MiB is some six thousand such pages.
+inline constexpr std::size_t kMaxTextBytes = std::size_t{32} * 1024 * 1024;
+inline constexpr std::size_t kMaxPageTextBytes = std::size_t{1} * 1024 * 1024;
+// The elements of a DOCX or UDF XML part. A 500-page contract in Word has well under a
+// million; every element costs the parser some hundred bytes, so the cap keeps the tree
+// far below the extraction process's memory limit.
+inline constexpr std::size_t kMaxXmlElements = 2'000'000;
+
+// More pages than this needing OCR are read only after the user agreed to wait.
+inline constexpr int kOcrPagesWithoutAsking = 200;
+// What OCR of one 300 dpi page costs on one core of an ordinary laptop, for the estimate
+// the user is shown before a long OCR.
+inline constexpr double kOcrSecondsPerPage = 2.0;
+
+// The extraction process (sandbox.h): its address space, and its processor time, which is
+// granted a step at a time: so much for opening the file and its first page, and as much
+// again from each finished page on. A file that needs more is stopped, whatever it holds.
+inline constexpr std::uint64_t kExtractionAddressSpace = std::uint64_t{1} << 30;
+inline constexpr int kExtractionCpuSecondsPerStep = 30;
+// The program stops an extraction process that has reported nothing for this long.
+inline constexpr int kExtractionSilenceSeconds = 600;
+
 }  // namespace orvane::documents

@@ -134,6 +134,7 @@ Result<Extraction> pdf(std::string_view bytes, Monitor& monitor) {
       reading = read->reading;
       ++out.ocr_pages;
     }
+    if (auto within = within_text_caps(text.size(), out.text.size()); !within) return fail(within.error());
     out.readings.push_back(reading);
     if (i > 0) out.text += "\n\n";
     out.text += text;

@@ -23,6 +23,8 @@ Result<std::string> convert(std::string_view bytes, const char* charset) {
 }  // namespace
 
 Result<Extraction> plain_text(std::string_view bytes) {
+  // Decoding never shortens a text by much, and Windows-1254 can only lengthen it.
+  if (auto within = within_text_caps(0, bytes.size()); !within) return fail(within.error());
   auto text = decode_plain_text(bytes);
   if (!text) return fail(text.error());
   Extraction out;

@@ -1,5 +1,6 @@
 #include "documents/xml.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 
 #include <climits>
@@ -24,6 +25,28 @@ bool declares_dtd(std::string_view bytes) {
 // UTF-8 in practice, so one with NUL bytes is refused.
 bool has_nul(std::string_view bytes) { return bytes.find('\0') != std::string_view::npos; }
 
+// The parser builds the tree through its SAX handler; this one counts the elements on the
+// way and stops the parser at the cap, before a part made of millions of tiny elements
+// has become a tree of gigabytes.
+struct ElementCount {
+  std::size_t seen = 0;
+  bool over = false;
+};
+
+void counting_start_element(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                            int nb_namespaces, const xmlChar** namespaces, int nb_attributes,
+                            int nb_defaulted, const xmlChar** attributes) {
+  auto* context = static_cast<xmlParserCtxtPtr>(ctx);
+  auto* count = static_cast<ElementCount*>(context->_private);
+  if (++count->seen > kMaxXmlElements) {
+    count->over = true;
+    xmlStopParser(context);
+    return;
+  }
+  xmlSAX2StartElementNs(ctx, localname, prefix, uri, nb_namespaces, namespaces, nb_attributes, nb_defaulted,
+                        attributes);
+}
+
 }  // namespace
 
 Result<XmlDoc> parse_xml(std::string_view bytes) {
@@ -31,12 +54,16 @@ Result<XmlDoc> parse_xml(std::string_view bytes) {
   if (has_nul(bytes) || bytes.size() > static_cast<std::size_t>(INT_MAX)) return fail(errors::xml_damaged());
   xmlParserCtxtPtr context = xmlNewParserCtxt();
   if (context == nullptr) return fail(errors::xml_damaged());
+  ElementCount count;
+  context->_private = &count;
+  context->sax->startElementNs = counting_start_element;
   // No XML_PARSE_NOENT (no substitution), no XML_PARSE_DTDLOAD/DTDATTR (no external
   // subset), no XML_PARSE_HUGE (libxml2's own size and depth limits stay on).
   const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   XmlDoc doc(xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), "part.xml",
                                nullptr, options));
   xmlFreeParserCtxt(context);
+  if (count.over) return fail(errors::xml_too_many_elements());
   if (!doc) return fail(errors::xml_damaged());
   if (doc->intSubset != nullptr || doc->extSubset != nullptr) return fail(errors::xml_with_dtd());
   return doc;

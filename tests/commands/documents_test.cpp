@@ -204,5 +204,29 @@ TEST_F(DocumentCommands, FailuresStoreNothing) {
   EXPECT_EQ(err("document_import_begin", {{"name", "a.txt"}, {"size", 4}}), kLockedText);
 }
 
+TEST_F(DocumentCommands, LockingForgetsEveryJobAndALaterUnlockFindsNone) {
+  // One job done (its text in memory), one still reading a scanned page, one asking first.
+  const std::string done = send_file("dilekce.docx", docx);
+  EXPECT_EQ(settled(done)["state"], "done");
+  const std::string reading = send_file("tarama.pdf", make_pdf({{"Davacı: Ahmet Yılmaz", true}}), 64 * 1024);
+  const std::string asking = send_file("cok-sayfa.pdf", make_blank_pdf(201), 64 * 1024);
+  Json question = settled(asking);
+  EXPECT_EQ(question["state"], "asking");
+  EXPECT_EQ(question["question"], (Json{{"pages", 201}, {"minutes", 7}}));
+
+  // Locking stops the reading job's process and drops all three with their texts.
+  ok("vault_lock");
+  EXPECT_EQ(ok("vault_unlock"), nullptr);
+  for (const std::string& id : {done, reading, asking}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(err("document_status", {{"jobId", id}}), "belge bulunamadı");
+    EXPECT_EQ(err("document_commit", {{"jobId", id}, {"conversationId", new_conversation()}, {"masked", true}}),
+              "belge bulunamadı");
+    EXPECT_EQ(err("document_agree_ocr", {{"jobId", id}}), "belge bulunamadı");
+  }
+  // The unlocked vault takes new files as before.
+  EXPECT_EQ(settled(send_file("yeni.docx", docx))["state"], "done");
+}
+
 }  // namespace
 }  // namespace orvane::testing_support

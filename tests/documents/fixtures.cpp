@@ -5,11 +5,21 @@
 #include <pango/pangocairo.h>
 #include <zip.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace orvane::testing_support {
 
 namespace {
+
+// Jobs made by the suites start the built helper (unless the environment names another).
+[[maybe_unused]] const bool kHelperNamed = [] {
+#ifdef ORVANE_EXTRACT_WORKER_HOST
+  setenv("ORVANE_EXTRACT_HELPER", ORVANE_EXTRACT_WORKER_HOST, 0);
+#endif
+  return true;
+}();
 
 cairo_status_t append_to_string(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
@@ -151,5 +161,82 @@ std::string make_docx(const std::string& body_xml) {
 }
 
 std::string make_udf(const std::string& content_xml) { return make_zip({{"content.xml", content_xml}}); }
+
+std::string make_pdf_of_objects(const std::vector<std::string>& objects) {
+  std::string body = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (const std::string& text : objects) {
+    offsets.push_back(body.size());
+    body += std::to_string(offsets.size()) + " 0 obj\n" + text + "\nendobj\n";
+  }
+  const std::size_t xref = body.size();
+  body += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+    body += entry;
+  }
+  body += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+          std::to_string(xref) + "\n%%EOF\n";
+  return body;
+}
+
+std::string make_udf_span_bomb() {
+  constexpr int kContent = 256 * 1024;
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><template><content><![CDATA[";
+  xml.append(kContent, 'A');
+  xml += "]]></content><elements>";
+  const std::string paragraph =
+      "<paragraph><content startOffset=\"0\" length=\"" + std::to_string(kContent) + "\"/></paragraph>";
+  for (int i = 0; i < 20000; ++i) xml += paragraph;
+  xml += "</elements></template>";
+  return make_udf(xml);
+}
+
+std::string make_pdf_text_layer_bomb() {
+  auto stream = [](const std::string& dictionary, const std::string& content) {
+    return "<< " + dictionary + " /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+           "\nendstream";
+  };
+  const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 595 842] ";
+  // 5: a line of text; 6: it, 1,000 times a little lower each; 7: that, 1,000 times a
+  // little to the right each.
+  std::string line = "BT /F1 4 Tf 10 830 Td (";
+  line.append(500, 'A');
+  line += ") Tj ET";
+  std::string rows, pages;
+  for (int i = 0; i < 1000; ++i) rows += "/L Do 1 0 0 1 0 -0.8 cm\n";
+  for (int i = 0; i < 1000; ++i) pages += "/R Do 1 0 0 1 0.05 0 cm\n";
+  return make_pdf_of_objects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /XObject << /P 7 0 R >> >> "
+      "/Contents 8 0 R >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      stream(form + "/Resources << /Font << /F1 4 0 R >> >>", line),
+      stream(form + "/Resources << /XObject << /L 5 0 R >> >>", rows),
+      stream(form + "/Resources << /XObject << /R 6 0 R >> >>", pages),
+      stream("", "/P Do"),
+  });
+}
+
+std::string make_docx_element_bomb() {
+  std::string body;
+  body.reserve(3'000'000 * 6);
+  for (int i = 0; i < 3'000'000; ++i) body += "<w:p/>";
+  return make_docx(body);
+}
+
+std::string make_blank_pdf(int pages, int width, int height) {
+  std::string kids;
+  for (int i = 0; i < pages; ++i) kids += std::to_string(i + 3) + " 0 R ";
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>",
+  };
+  for (int i = 0; i < pages; ++i) objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
+                                            std::to_string(height) + "] >>");
+  return make_pdf_of_objects(objects);
+}
 
 }  // namespace orvane::testing_support

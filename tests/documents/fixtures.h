@@ -31,4 +31,21 @@ std::string make_docx(const std::string& body_xml);
 // A UDF whose content.xml is `content_xml`.
 std::string make_udf(const std::string& content_xml);
 
+// A PDF of the given objects (numbered from 1; the first is the catalog), with its
+// cross-reference table.
+std::string make_pdf_of_objects(const std::vector<std::string>& objects);
+
+// Hostile files, small on disk and huge once read the naive way:
+// a UDF of a 256 KiB content block and 20,000 paragraphs whose spans all cover the whole
+// block (5 GB of text if each span were copied);
+std::string make_udf_span_bomb();
+// a PDF page whose text layer is a line of 500 characters drawn by a form that is drawn
+// 1,000 times by a form drawn 1,000 times (half a billion characters);
+std::string make_pdf_text_layer_bomb();
+// a DOCX of three million empty paragraphs (18 MB of XML, some 30 KB zipped);
+std::string make_docx_element_bomb();
+// a PDF of `pages` blank pages (each one would be sent to OCR), by default of a fifth of
+// an inch, which keeps their OCR, once agreed to, quick.
+std::string make_blank_pdf(int pages, int width = 15, int height = 15);
+
 }  // namespace orvane::testing_support

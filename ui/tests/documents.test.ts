@@ -3,7 +3,7 @@ import { ChatController } from '../src/chat/controller';
 import type { MaskEntry } from '../src/chat/model';
 import { Drafts } from '../src/composer/drafts';
 import { SendFlow } from '../src/composer/sendFlow';
-import { base64Of, CHUNK_BYTES, DocumentController } from '../src/documents/controller';
+import { base64Of, CHUNK_BYTES, DocumentController, ocrQuestionText } from '../src/documents/controller';
 import { MaskingSettingsController } from '../src/settings/maskingSettings';
 import type { DocumentJobView } from '../src/bridge';
 import { FakeCore, flush } from './fakeBridge';
@@ -15,7 +15,7 @@ const TEXT = 'Davacı Ali Veli\nikinci paragraf';
 function statuses(...list: Partial<DocumentJobView>[]) {
   let next = 0;
   return () => {
-    const base: DocumentJobView = { state: 'running', name: 'karar.pdf', kind: 'pdf', pages: 3, donePages: 0, ocrPages: 0, text: null, readings: [], error: null };
+    const base: DocumentJobView = { state: 'running', name: 'karar.pdf', kind: 'pdf', pages: 3, donePages: 0, ocrPages: 0, text: null, readings: [], error: null, question: null };
     return { ...base, ...list[Math.min(next++, list.length - 1)] };
   };
 }
@@ -123,5 +123,30 @@ describe('documents', () => {
     core.on('document_status', statuses({ state: 'done', text: '' }));
     await documents.attachWithPanel();
     expect(chat.get().error).toBe('Belgede okunabilir metin bulunamadı.');
+  });
+
+  it('a file with many scanned pages asks first; "Oku" reads on, "İptal" drops it', async () => {
+    const { core, flow, documents } = await setup();
+    const question = { pages: 240, minutes: 8 };
+    core
+      .on('document_open', () => ({ jobId: 'j4', name: 'tarama.pdf' }))
+      .on('document_status', statuses({ state: 'asking', pages: 0, question }))
+      .on('document_agree_ocr', () => null)
+      .on('masking_preview', () => ({ masked: TEXT, replaced: 0, entries: [] }));
+    await documents.attachWithPanel();
+    expect(documents.get().job).toMatchObject({ id: 'j4', state: 'asking', question });
+    expect(ocrQuestionText(question)).toBe('Bu dosyanın 240 sayfası taranmış görüntü; okumak yaklaşık 8 dakika sürer.');
+    expect(core.names()).not.toContain('document_discard');
+
+    core.on('document_status', statuses({ state: 'running', pages: 240, donePages: 1 }, { state: 'done', pages: 240, donePages: 240, text: TEXT }));
+    await documents.agreeToOcr();
+    expect(core.calls).toContainEqual({ command: 'document_agree_ocr', args: { jobId: 'j4' } });
+    expect(flow.get().preview?.plain).toBe(TEXT);
+
+    core.on('document_status', statuses({ state: 'asking', pages: 0, question }));
+    await documents.attachWithPanel();
+    await documents.cancel();
+    expect(documents.get().job).toBeNull();
+    expect(core.calls).toContainEqual({ command: 'document_cancel', args: { jobId: 'j4' } });
   });
 });

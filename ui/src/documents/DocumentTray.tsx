@@ -3,7 +3,7 @@ import { inWindowShell } from '../bridge';
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
 import { Button, IconCross, IconDownload } from '../controls';
-import type { ExportFormat, StoredDocument } from './controller';
+import { ocrQuestionText, type ExportFormat, type StoredDocument } from './controller';
 import './documents.css';
 
 /** The file types the picker offers (the core recognises the file by its bytes). */
@@ -153,13 +153,24 @@ export function DocumentTray() {
       {job && (
         <div class="doc-progress" role="status" aria-label="Belge okunuyor">
           <span class="doc-progress__name">{job.name}</span>
-          <span class="doc-progress__label">{pagesLabel(job.pages, job.donePages, job.state)}</span>
-          <progress
-            class="doc-progress__bar"
-            max={job.pages > 0 ? job.pages : undefined}
-            value={job.pages > 0 ? job.donePages : undefined}
-            aria-label={`${percent} %`}
-          />
+          {job.state === 'asking' && job.question ? (
+            <>
+              <span class="doc-progress__label">{ocrQuestionText(job.question)}</span>
+              <Button size="small" onClick={() => void documents.agreeToOcr()}>
+                Oku
+              </Button>
+            </>
+          ) : (
+            <>
+              <span class="doc-progress__label">{pagesLabel(job.pages, job.donePages, job.state)}</span>
+              <progress
+                class="doc-progress__bar"
+                max={job.pages > 0 ? job.pages : undefined}
+                value={job.pages > 0 ? job.donePages : undefined}
+                aria-label={`${percent} %`}
+              />
+            </>
+          )}
           <Button size="small" icon={<IconCross size={12} aria-hidden="true" />} onClick={() => void documents.cancel()}>
             İptal
           </Button>

@@ -16,6 +16,13 @@ export interface DocumentJob {
   state: JobState;
   pages: number;
   donePages: number;
+  /** When the job asks before a long OCR: the scanned pages and the estimated minutes. */
+  question?: { pages: number; minutes: number } | null;
+}
+
+/** The question a job asks before reading many scanned pages. */
+export function ocrQuestionText(question: { pages: number; minutes: number }): string {
+  return `Bu dosyanın ${question.pages} sayfası taranmış görüntü; okumak yaklaşık ${question.minutes} dakika sürer.`;
 }
 
 export interface DocumentsState {
@@ -111,6 +118,18 @@ export class DocumentController extends Store<DocumentsState> {
     }
   }
 
+  /** "Oku": the user agreed to the long OCR the job asked about; reading goes on. */
+  async agreeToOcr(): Promise<void> {
+    const job = this.get().job;
+    if (!job?.id || job.state !== 'asking') return;
+    try {
+      await this.invoke('document_agree_ocr', { jobId: job.id });
+      await this.follow(job.id, job.name);
+    } catch (failure) {
+      this.fail(failure);
+    }
+  }
+
   /** The stored files of a conversation (none for no conversation). */
   async loadFiles(conversationId: string | null): Promise<void> {
     if (conversationId === null) {
@@ -148,6 +167,11 @@ export class DocumentController extends Store<DocumentsState> {
         await new Promise<void>((resolve) => this.schedule(resolve, POLL_MS));
         if (ticket !== this.ticket) return;
         continue;
+      }
+      if (status.state === 'asking') {
+        // The job waits for the user: "Oku" goes on (agreeToOcr), "İptal" drops it.
+        this.patchJob(ticket, { question: status.question });
+        return;
       }
       this.patch({ job: null });
       if (status.state === 'done') {
