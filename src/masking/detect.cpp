@@ -12,17 +12,29 @@ namespace orvane {
 
 namespace {
 
+// The people whose names' parts are looked for: found in the text, known to the
+// conversation, in the dictionary.
+struct NamedPeople {
+  const PeopleIndex& found;
+  const PeopleIndex& known;
+  const PeopleIndex* dictionary;
+
+  bool empty() const { return found.empty() && known.empty() && (dictionary == nullptr || dictionary->empty()); }
+  bool has_word(std::string_view folded) const {
+    return found.has_word(folded) || known.has_word(folded) || (dictionary != nullptr && dictionary->has_word(folded));
+  }
+};
+
 // Capitalised words of known people outside every span so far, adjacent ones joined.
-void find_parts(const Words& words, const PeopleIndex& found, const PeopleIndex* known,
-                const std::vector<Candidate>& kept, std::vector<Candidate>& out) {
+void find_parts(const Words& words, const NamedPeople& people, const std::vector<Candidate>& kept,
+                std::vector<Candidate>& out) {
   std::size_t k = 0;
   bool open = false;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const Word& w = words[i];
     while (k < kept.size() && kept[k].end <= w.start) ++k;
     const bool inside = k < kept.size() && kept[k].start < w.end;
-    const bool part = !inside && w.capitalised && w.letters && !words.is_suffix(i) &&
-                      (found.has_word(w.folded) || (known != nullptr && known->has_word(w.folded)));
+    const bool part = !inside && w.capitalised && w.letters && !words.is_suffix(i) && people.has_word(w.folded);
     if (!part) {
       open = false;
       continue;
@@ -30,7 +42,7 @@ void find_parts(const Words& words, const PeopleIndex& found, const PeopleIndex*
     if (open && is_single_space(words.gap_before(i))) {
       out.back().end = w.end;
     } else {
-      out.push_back({w.start, w.end, rules::kKnownPart, EntityKind::Kisi});
+      out.push_back({w.start, w.end, confidence::kKnownPart, EntityKind::Kisi});
     }
     open = !words.has_suffix(i);
   }
@@ -90,17 +102,28 @@ bool is_kept(const Candidate& c, const std::vector<Candidate>& kept) {
 
 }  // namespace
 
+KnownValues::KnownValues() : matcher_(std::span<const ValueRef>{}) {}
+
+KnownValues::KnownValues(std::span<const ValueRef> values) : matcher_(values) {
+  for (const ValueRef& v : values) {
+    if (v.kind == EntityKind::Kisi) people_.add(v.value);
+  }
+}
+
 std::vector<Candidate> detect(std::string_view text, const std::vector<DictEntry>& dictionary,
                               const KindSet& enabled, std::span<const KnownValue> known) {
   PeopleIndex people;
   for (const DictEntry& entry : dictionary) {
     if (entry.kind == EntityKind::Kisi) people.add(entry.value);
   }
-  return detect(text, DictionaryMatcher(dictionary), enabled, known, &people);
+  std::vector<ValueRef> refs;
+  refs.reserve(known.size());
+  for (const KnownValue& v : known) refs.push_back({v.value, v.kind});
+  return detect(text, DictionaryMatcher(dictionary), enabled, KnownValues(refs), &people);
 }
 
 std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& dictionary,
-                              const KindSet& enabled, std::span<const KnownValue> known,
+                              const KindSet& enabled, const KnownValues& known,
                               const PeopleIndex* dictionary_people) {
   std::vector<Candidate> out;
   if (text.empty() || enabled.empty()) return out;
@@ -108,14 +131,10 @@ std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& di
 
   // The dictionary and the values the conversation already masked: found wherever they
   // reappear, in any case and with suffixes.
-  std::vector<DictEntry> known_entries;
-  known_entries.reserve(known.size());
-  for (const KnownValue& v : known) known_entries.push_back({v.value, v.kind});
-  const DictionaryMatcher known_matcher(known_entries);
-  if (!dictionary.empty() || !known_matcher.empty()) {
+  if (!dictionary.empty() || !known.matcher().empty()) {
     const FoldedText folded(text);
     dictionary.find(folded, out);
-    known_matcher.find(folded, out);
+    known.matcher().find(folded, out);
   }
 
   rules::find_identifiers(text, enabled, out);
@@ -154,12 +173,10 @@ std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& di
   for (const Candidate& c : kept) {
     if (c.kind == EntityKind::Kisi) found.add(text.substr(c.start, c.end - c.start));
   }
-  for (const KnownValue& v : known) {
-    if (v.kind == EntityKind::Kisi) found.add(v.value);
-  }
-  if (found.empty() && (dictionary_people == nullptr || dictionary_people->empty())) return kept;
+  const NamedPeople people{found, known.people(), dictionary_people};
+  if (people.empty()) return kept;
   std::vector<Candidate> more;
-  find_parts(words, found, dictionary_people, kept, more);
+  find_parts(words, people, kept, more);
   if (more.empty()) return kept;
   // The parts lie outside every kept span by construction: mostly a merge does.
   if (auto merged = merged_if_apart(kept, more)) return std::move(*merged);

@@ -105,7 +105,7 @@ void find_companies(const Words& words, std::vector<Candidate>& out) {
     if (first == i || name_words == 0) continue;
     std::size_t end = words[i + form - 1].end;
     if (end < text.size() && text[end] == '.') ++end;
-    out.push_back({words[first].start, end, kCompany, EntityKind::Kurum});
+    out.push_back({words[first].start, end, confidence::kCompany, EntityKind::Kurum});
     i += form - 1;
   }
 }
