@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "masking/lexicon.h"
+#include "masking/line_wraps.h"
 #include "masking/rules.h"
 #include "masking/words.h"
 
@@ -137,11 +138,23 @@ std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& di
     known.matcher().find(folded, out);
   }
 
-  rules::find_identifiers(text, enabled, out);
-  const Words words(text);
-  if (on(EntityKind::Kurum)) rules::find_companies(words, out);
-  if (on(EntityKind::Adres)) rules::find_addresses(words, out);
-  if (on(EntityKind::Kisi)) rules::find_names(words, out);
+  // The rules read a line end that wraps running text as the space it stands for; their
+  // spans are then taken back to the text's offsets.
+  const JoinedLines lines(text);
+  const std::size_t from_rules = out.size();
+  rules::find_identifiers(lines.text(), enabled, out);
+  std::optional<Words> words(std::in_place, lines.text());
+  if (on(EntityKind::Kurum)) rules::find_companies(*words, out);
+  if (on(EntityKind::Adres)) rules::find_addresses(*words, out);
+  if (on(EntityKind::Kisi)) rules::find_names(*words, out);
+  if (lines.joined()) {
+    for (std::size_t i = from_rules; i < out.size(); ++i) {
+      out[i].start = lines.start_in_source(out[i].start);
+      out[i].end = lines.end_in_source(out[i].end);
+    }
+    // The parts of names below are looked for in the text's own words.
+    words.emplace(text);
+  }
   std::erase_if(out, [&](const Candidate& c) { return !on(c.kind); });
   std::vector<Candidate> structured;
   for (const Candidate& c : out) {
@@ -176,7 +189,7 @@ std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& di
   const NamedPeople people{found, known.people(), dictionary_people};
   if (people.empty()) return kept;
   std::vector<Candidate> more;
-  find_parts(words, people, kept, more);
+  find_parts(*words, people, kept, more);
   if (more.empty()) return kept;
   // The parts lie outside every kept span by construction: mostly a merge does.
   if (auto merged = merged_if_apart(kept, more)) return std::move(*merged);
