@@ -27,23 +27,27 @@ struct NamedPeople {
 };
 
 // Capitalised words of known people outside every span so far, adjacent ones joined.
-void find_parts(const Words& words, const NamedPeople& people, const std::vector<Candidate>& kept,
-                std::vector<Candidate>& out) {
+// `words` are those of the joined lines; `kept` and the parts found are in the text's
+// offsets.
+void find_parts(const Words& words, const JoinedLines& lines, const NamedPeople& people,
+                const std::vector<Candidate>& kept, std::vector<Candidate>& out) {
   std::size_t k = 0;
   bool open = false;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const Word& w = words[i];
-    while (k < kept.size() && kept[k].end <= w.start) ++k;
-    const bool inside = k < kept.size() && kept[k].start < w.end;
+    const std::size_t start = lines.start_in_source(w.start);
+    const std::size_t end = lines.end_in_source(w.end);
+    while (k < kept.size() && kept[k].end <= start) ++k;
+    const bool inside = k < kept.size() && kept[k].start < end;
     const bool part = !inside && w.capitalised && w.letters && !words.is_suffix(i) && people.has_word(w.folded);
     if (!part) {
       open = false;
       continue;
     }
     if (open && is_single_space(words.gap_before(i))) {
-      out.back().end = w.end;
+      out.back().end = end;
     } else {
-      out.push_back({w.start, w.end, confidence::kKnownPart, EntityKind::Kisi});
+      out.push_back({start, end, confidence::kKnownPart, EntityKind::Kisi});
     }
     open = !words.has_suffix(i);
   }
@@ -143,17 +147,15 @@ std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& di
   const JoinedLines lines(text);
   const std::size_t from_rules = out.size();
   rules::find_identifiers(lines.text(), enabled, out);
-  std::optional<Words> words(std::in_place, lines.text());
-  if (on(EntityKind::Kurum)) rules::find_companies(*words, out);
-  if (on(EntityKind::Adres)) rules::find_addresses(*words, out);
-  if (on(EntityKind::Kisi)) rules::find_names(*words, out);
+  const Words words(lines.text());
+  if (on(EntityKind::Kurum)) rules::find_companies(words, out);
+  if (on(EntityKind::Adres)) rules::find_addresses(words, out);
+  if (on(EntityKind::Kisi)) rules::find_names(words, out);
   if (lines.joined()) {
     for (std::size_t i = from_rules; i < out.size(); ++i) {
       out[i].start = lines.start_in_source(out[i].start);
       out[i].end = lines.end_in_source(out[i].end);
     }
-    // The parts of names below are looked for in the text's own words.
-    words.emplace(text);
   }
   std::erase_if(out, [&](const Candidate& c) { return !on(c.kind); });
   std::vector<Candidate> structured;
@@ -189,7 +191,7 @@ std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& di
   const NamedPeople people{found, known.people(), dictionary_people};
   if (people.empty()) return kept;
   std::vector<Candidate> more;
-  find_parts(*words, people, kept, more);
+  find_parts(words, lines, people, kept, more);
   if (more.empty()) return kept;
   // The parts lie outside every kept span by construction: mostly a merge does.
   if (auto merged = merged_if_apart(kept, more)) return std::move(*merged);

@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "core/utf8.h"
 
@@ -23,17 +24,19 @@ LineShape shape_of(std::string_view line) {
   const std::size_t indent = line.find_first_not_of(' ');
   if (indent != std::string_view::npos && line.find("  ", indent) != std::string_view::npos) shape.table = true;
   for (std::size_t pos = 0; pos < line.size();) {
-    const utf8::Char c = utf8::decode(line, pos);
-    pos += c.length;
     ++shape.chars;
-    if (c.code == '\t' || c.code == '|') shape.table = true;
-    if (c.code == utf8::kInvalid) continue;
-    if (c.code < 0x80) {
-      const bool lower = c.code >= 'a' && c.code <= 'z';
+    // ASCII, most of the text, without decoding.
+    if (const auto byte = static_cast<unsigned char>(line[pos]); byte < 0x80) {
+      ++pos;
+      if (byte == '\t' || byte == '|') shape.table = true;
+      const bool lower = byte >= 'a' && byte <= 'z';
       shape.any_lower |= lower;
-      shape.any_letter |= lower || (c.code >= 'A' && c.code <= 'Z');
+      shape.any_letter |= lower || (byte >= 'A' && byte <= 'Z');
       continue;
     }
+    const utf8::Char c = utf8::decode(line, pos);
+    pos += c.length;
+    if (c.code == utf8::kInvalid) continue;
     if (u_isalpha(static_cast<UChar32>(c.code)) != 0) {
       shape.any_letter = true;
       shape.any_lower |= u_isULowercase(static_cast<UChar32>(c.code)) != 0;
@@ -95,22 +98,30 @@ JoinedLines::JoinedLines(std::string_view text) : source_(text) {
   // Source bytes already copied into `joined_`.
   std::size_t copied = 0;
   std::size_t line_start = 0;
-  LineShape before = shape_of(text.substr(0, newline));
+  // The shape of the line before the line end, when the previous line end needed it.
+  std::optional<LineShape> before;
   while (newline != std::string_view::npos) {
     const std::size_t next_start = newline + 1;
     const std::size_t found = text.find('\n', next_start);
     const std::size_t next_end = found == std::string_view::npos ? text.size() : found;
     const std::string_view line_before = text.substr(line_start, newline - line_start);
     const std::string_view line_after = text.substr(next_start, next_end - next_start);
-    const LineShape after = shape_of(line_after);
     // The spaces and carriage returns around the line end: one at most goes with it.
     const std::size_t kept = line_before.find_last_not_of(" \r");
     const std::size_t tail = kept == std::string_view::npos ? line_before.size() : line_before.size() - kept - 1;
     const std::size_t lead = line_after.find_first_not_of(' ');
     const bool blank_after = lead == std::string_view::npos || line_after[lead] == '\r';
-    if (!blank_after && tail + lead <= 1 && is_running_text(before) && !is_heading_or_table(after) &&
-        !opens_record(line_after.substr(lead)) && !ends_a_sentence(line_before) &&
-        !(is_labelled(line_before) && is_labelled(line_after))) {
+    std::optional<LineShape> after;
+    // The cheap tests first: most line ends of a text fail one of them.
+    const bool wraps = [&] {
+      if (blank_after || tail + lead > 1 || line_before.size() < kWrappedLineChars) return false;
+      if (opens_record(line_after.substr(lead)) || ends_a_sentence(line_before)) return false;
+      if (is_labelled(line_before) && is_labelled(line_after)) return false;
+      if (!before) before = shape_of(line_before);
+      after = shape_of(line_after);
+      return is_running_text(*before) && !is_heading_or_table(*after);
+    }();
+    if (wraps) {
       // The gap from `newline - tail` to `next_start + lead` becomes one space.
       const std::size_t gap_start = newline - tail;
       joined_.append(text.substr(copied, gap_start - copied));
