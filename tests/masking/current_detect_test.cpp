@@ -57,6 +57,27 @@ TEST(CurrentDetect, IdentifierLeaksOfTheFirstDetector) {
   });
 }
 
+// Phones of every country, validated by the numbering plan of each (libphonenumber), Turkish
+// service and call-centre numbers and landlines without the leading 0; dates, amounts,
+// bare tax-number-like runs and case numbers stay what they are.
+TEST(CurrentDetect, PhonesOfEveryCountry) {
+  expect_spans({
+      {"London office: +44 20 7946 0958.", {"+44 20 7946 0958"}},
+      {"Büro Berlin, Tel. +49 30 12345678", {"+49 30 12345678"}},
+      {"Portable : +33 6 12 34 56 78", {"+33 6 12 34 56 78"}},
+      {"NY desk +1 (212) 555-0147 any time", {"+1 (212) 555-0147"}},
+      {"Müşteri hizmetleri 0850 222 33 44 numarasıdır", {"0850 222 33 44"}},
+      {"Ücretsiz hat 0800 211 00 00.", {"0800 211 00 00"}},
+      {"Çağrı merkezi: 444 12 34", {"444 12 34"}},
+      {"Tel: 212 555 66 77, faks: (0312) 418 77 65", {"212 555 66 77", "(0312) 418 77 65"}},
+      {"Tel: 0 (505) 812 44 19", {"0 (505) 812 44 19"}},
+      {"12.05.2024 tarihinde 1.250.000 TL ödendi", {}},
+      {"Sipariş numarası 4512789034 olan ürün", {}},
+      {"Sicil no 212345-6677, mobile +44 7700 900418", {"+44 7700 900418"}},
+      {"2024/12345 sayılı dosya, 0 (212) 555 66 77", {"2024/12345", "0 (212) 555 66 77"}},
+  });
+}
+
 TEST(CurrentDetect, CitedHigherCourtDecisionsAreNoCaseNumbers) {
   expect_spans({
       {"Yargıtay 9. Hukuk Dairesi'nin 2015/12345 E., 2016/6789 K. sayılı kararı", {}},
