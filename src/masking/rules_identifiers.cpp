@@ -1,6 +1,6 @@
 // Identifiers and contact data: what a pattern and, where there is one, a checksum can
 // confirm without context. Compared with the first detector: IBANs also with a space
-// after "TR" and in lower case, e-mail addresses with Turkish letters, phones without the
+// after "TR", in lower case and of other countries, e-mail addresses with Turkish letters, phones without the
 // leading 0 (mobile numbers), with the area code in brackets and with 0090, case numbers
 // glued to a following letter ("2022/1234E."), and no case number for a cited
 // higher-court decision.
@@ -24,6 +24,9 @@ constexpr std::string_view kTckn = R"((?<![0-9])[1-9][0-9]{10}(?![0-9]))";
 constexpr std::string_view kVkn = R"((?<![0-9])[0-9]{10}(?![0-9]))";
 constexpr std::string_view kIban =
     R"((?<![0-9A-Za-z])[Tt][Rr] ?[0-9]{2}(?: ?[0-9A-Za-z]{4}){5} ?[0-9A-Za-z]{2}(?![0-9A-Za-z]))";
+// Other countries' IBANs, in capitals: the country, the check digits, groups of four.
+constexpr std::string_view kForeignIban =
+    R"((?<![0-9A-Za-z])[A-Z]{2}[0-9]{2}(?: ?[0-9A-Z]{4}){2,7}(?: ?[0-9A-Z]{1,3})?(?![0-9A-Za-z]))";
 constexpr std::string_view kPhone =
     R"((?<![0-9+])(?:(?:\+|00)90[ \-.]?(?:\(0?[2-5][0-9]{2}\)|0?[2-5][0-9]{2})|0[ \-.]?(?:\([2-5][0-9]{2}\)|[2-5][0-9]{2})|\(0?[2-5][0-9]{2}\)|5[0-9]{2})[ \-.]?[0-9]{3}[ \-.]?[0-9]{2}[ \-.]?[0-9]{2}(?![0-9]))";
 constexpr std::string_view kEsas = R"((?<![0-9./])(?:19|20)[0-9]{2} ?/ ?[0-9]{1,6}(?![0-9/]))";
@@ -33,6 +36,7 @@ struct Patterns {
   Regex tckn{kTckn};
   Regex vkn{kVkn};
   Regex iban{kIban};
+  Regex foreign_iban{kForeignIban};
   Regex phone{kPhone};
   Regex esas{kEsas};
   Regex year_range{kYearRange};
@@ -307,6 +311,10 @@ void find_identifiers(std::string_view text, const KindSet& enabled, std::vector
   if (on(EntityKind::Vkn)) {
     each(p.iban, [&](std::size_t s, std::size_t e) {
       if (iban_checks(text.substr(s, e - s))) out.push_back({s, e, confidence::kIban, EntityKind::Vkn});
+    });
+    each(p.foreign_iban, [&](std::size_t s, std::size_t e) {
+      const std::string_view iban = text.substr(s, e - s);
+      if (!iban.starts_with("TR") && is_valid_iban(iban)) out.push_back({s, e, confidence::kIban, EntityKind::Vkn});
     });
     each(p.vkn, [&](std::size_t s, std::size_t e) {
       if (is_valid_vkn(text.substr(s, e - s))) out.push_back({s, e, confidence::kVkn, EntityKind::Vkn});

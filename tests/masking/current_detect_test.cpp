@@ -78,6 +78,20 @@ TEST(CurrentDetect, PhonesOfEveryCountry) {
   });
 }
 
+// IBANs of other countries, confirmed by their check digits; VAT and company numbers and a
+// wrong check digit stay unmasked.
+TEST(CurrentDetect, IbansOfEveryCountry) {
+  expect_spans({
+      {"IBAN: DE89 3704 0044 0532 0130 00 (BIC COBADEFFXXX)", {"DE89 3704 0044 0532 0130 00"}},
+      {"IBAN DE89370400440532013000.", {"DE89370400440532013000"}},
+      {"Account GB82 WEST 1234 5698 7654 32, Leeds", {"GB82 WEST 1234 5698 7654 32"}},
+      {"Conto IT60 X054 2811 1010 0000 0123 456 presso", {"IT60 X054 2811 1010 0000 0123 456"}},
+      {"Compte FR14 2004 1010 0505 0001 3M02 606", {"FR14 2004 1010 0505 0001 3M02 606"}},
+      {"IBAN: DE88 3704 0044 0532 0130 00", {}},
+      {"USt-IdNr. DE 123456789, Partita IVA IT 01234567890", {}},
+  });
+}
+
 TEST(CurrentDetect, CitedHigherCourtDecisionsAreNoCaseNumbers) {
   expect_spans({
       {"Yargıtay 9. Hukuk Dairesi'nin 2015/12345 E., 2016/6789 K. sayılı kararı", {}},
