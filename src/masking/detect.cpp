@@ -1,12 +1,16 @@
 #include "masking/detect.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <span>
 
 #include "masking/lexicon.h"
 #include "masking/line_wraps.h"
 #include "masking/rules.h"
+#include "masking/turkish.h"
 #include "masking/words.h"
 
 namespace orvane {
@@ -99,6 +103,25 @@ std::optional<std::vector<Candidate>> merged_if_apart(const std::vector<Candidat
   return all;
 }
 
+// "Kaya-Erdem", "Whitfield-Shah": a double surname joined by a hyphen is one name. A
+// person's span that stops at a hyphen takes the capitalised word glued after it too.
+void take_hyphenated_surnames(std::string_view text, std::span<Candidate> spans) {
+  for (Candidate& c : spans) {
+    if (c.kind != EntityKind::Kisi) continue;
+    while (c.end + 1 < text.size() && text[c.end] == '-') {
+      const utf8::Char first = utf8::decode(text, c.end + 1);
+      if (first.code == utf8::kInvalid || u_isUUppercase(static_cast<UChar32>(first.code)) == 0) break;
+      std::size_t end = c.end + 1 + first.length;
+      while (end < text.size()) {
+        const utf8::Char next = utf8::decode(text, end);
+        if (next.code == utf8::kInvalid || u_isalpha(static_cast<UChar32>(next.code)) == 0) break;
+        end += next.length;
+      }
+      c.end = end;
+    }
+  }
+}
+
 bool is_kept(const Candidate& c, const std::vector<Candidate>& kept) {
   const auto it = std::lower_bound(kept.begin(), kept.end(), c.start,
                                    [](const Candidate& k, std::size_t pos) { return k.start < pos; });
@@ -157,6 +180,7 @@ std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& di
       out[i].end = lines.end_in_source(out[i].end);
     }
   }
+  take_hyphenated_surnames(text, std::span(out).subspan(from_rules));
   std::erase_if(out, [&](const Candidate& c) { return !on(c.kind); });
   std::vector<Candidate> structured;
   for (const Candidate& c : out) {
@@ -193,6 +217,7 @@ std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& di
   std::vector<Candidate> more;
   find_parts(words, lines, people, kept, more);
   if (more.empty()) return kept;
+  take_hyphenated_surnames(text, more);
   // The parts lie outside every kept span by construction: mostly a merge does.
   if (auto merged = merged_if_apart(kept, more)) return std::move(*merged);
   kept.insert(kept.end(), more.begin(), more.end());

@@ -92,6 +92,18 @@ TEST(CurrentDetect, IbansOfEveryCountry) {
   });
 }
 
+// A double surname joined by a hyphen is one name, found whole and by its parts; a hyphen
+// between other words joins nothing to a name.
+TEST(CurrentDetect, HyphenatedSurnamesWhole) {
+  expect_spans({
+      {"Davacı Deniz Kaya-Erdem vekili aracılığıyla", {"Deniz Kaya-Erdem"}},
+      {"Av. Gülizar Demir-Akın'ın beyanı", {"Gülizar Demir-Akın"}},
+      {"Davacı Deniz Kaya-Erdem ile görüşüldü; Kaya-Erdem kabul etti.", {"Deniz Kaya-Erdem", "Kaya-Erdem"}},
+      {"Davacı Deniz Kaya - Erdem ile", {"Deniz Kaya"}},
+      {"Ankara-İstanbul seferinde Mehmet Kaya-ile", {"Mehmet Kaya"}},
+  });
+}
+
 TEST(CurrentDetect, CitedHigherCourtDecisionsAreNoCaseNumbers) {
   expect_spans({
       {"Yargıtay 9. Hukuk Dairesi'nin 2015/12345 E., 2016/6789 K. sayılı kararı", {}},
