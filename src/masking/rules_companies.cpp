@@ -1,5 +1,6 @@
 // Companies and other private legal persons: a legal form ("A.Ş.", "Ltd. Şti.", "Koll.
-// Şti.", "Kom. Şti.", "Kooperatifi", "Vakfı", "Derneği", ...) and the name before it,
+// Şti.", "Kom. Şti.", "Kooperatifi", "Vakfı", "Derneği", "Sendikası", "GmbH", "AG",
+// "Inc.", "LLC", "Ltd.", "B.V.", "S.A.", ...) and the name before it,
 // read backwards over capitalised words, "ve" and "&", abbreviations such as "San." and
 // "Tic.", never across a line, a table column or a role word ("Davalı", "Borçlunun").
 #include <array>
@@ -23,6 +24,12 @@ constexpr Form kForms[] = {
     {{"kom", "şti"}, 2},       {{"komandit", "şirketi"}, 2}, {{"kooperatifi", ""}, 1},
     {{"vakfı", ""}, 1},        {{"derneği", ""}, 1},       {{"hukuk", "bürosu"}, 2},
     {{"şti", ""}, 1},
+    // Other countries' forms, and unions. Not "AB": in Turkish text it is the European Union.
+    // (Words are folded the Turkish way: "Inc" is "ınc".)
+    {{"gmbh", ""}, 1},         {{"ag", ""}, 1},            {{"ınc", ""}, 1},
+    {{"llc", ""}, 1},          {{"plc", ""}, 1},           {{"ltd", ""}, 1},
+    {{"sarl", ""}, 1},         {{"srl", ""}, 1},           {{"b", "v"}, 2},
+    {{"s", "a"}, 2},           {{"sendikası", ""}, 1},
 };
 
 // Words that end a company name read backwards: roles, procedure and salutations.
@@ -43,7 +50,9 @@ bool stops_name(const Word& w) {
 
 // The last word of a legal form: the end of the company before ("... Vakfı ve ... Derneği").
 bool ends_form(const Word& w) {
-  static constexpr std::string_view kEnds[] = {"ş", "şti", "şirketi", "kooperatifi", "vakfı", "derneği", "bürosu"};
+  static constexpr std::string_view kEnds[] = {"ş",   "şti", "şirketi", "kooperatifi", "vakfı", "derneği", "bürosu",
+                                               "gmbh", "ag",  "ınc",     "llc",         "plc",   "ltd",     "sarl",
+                                               "srl",  "sendikası"};
   for (std::string_view end : kEnds) {
     if (w.folded == end) return true;
   }

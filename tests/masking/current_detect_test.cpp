@@ -104,6 +104,21 @@ TEST(CurrentDetect, HyphenatedSurnamesWhole) {
   });
 }
 
+// Companies of other countries by their legal forms, and unions; "AB" (the European Union
+// in Turkish text) and public bodies are no company.
+TEST(CurrentDetect, ForeignLegalFormsAndUnions) {
+  expect_spans({
+      {"sözleşme ile Alpina Präzisionstechnik AG arasında", {"Alpina Präzisionstechnik AG"}},
+      {"the buyer Hartley & Finch Ltd. agrees", {"Hartley & Finch Ltd."}},
+      {"Lieferant ist Müller Bau GmbH, vertreten", {"Müller Bau GmbH"}},
+      {"supplied by Brightline Software Inc. under", {"Brightline Software Inc."}},
+      {"vervoerder Van Dijk Logistics B.V. heeft", {"Van Dijk Logistics B.V."}},
+      {"üyesi olduğu Birleşik Depo ve Lojistik İşçileri Sendikası aracılığıyla",
+       {"Birleşik Depo ve Lojistik İşçileri Sendikası"}},
+      {"Türkiye ve AB arasındaki müzakereler", {}},
+  });
+}
+
 TEST(CurrentDetect, CitedHigherCourtDecisionsAreNoCaseNumbers) {
   expect_spans({
       {"Yargıtay 9. Hukuk Dairesi'nin 2015/12345 E., 2016/6789 K. sayılı kararı", {}},
