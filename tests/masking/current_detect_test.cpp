@@ -116,6 +116,10 @@ TEST(CurrentDetect, ForeignLegalFormsAndUnions) {
       {"üyesi olduğu Birleşik Depo ve Lojistik İşçileri Sendikası aracılığıyla",
        {"Birleşik Depo ve Lojistik İşçileri Sendikası"}},
       {"Türkiye ve AB arasındaki müzakereler", {}},
+      // Private schools and hospitals by "Özel"; public ones stay unmasked.
+      {"öğrencisi olduğu Özel Yakamoz Koleji müdürlüğüne", {"Özel Yakamoz Koleji"}},
+      {"tedavi gördüğü Özel Pınarbaşı Tıp Merkezi ile", {"Özel Pınarbaşı Tıp Merkezi"}},
+      {"sevk edildiği Ankara Şehir Hastanesi ve Kızılay Anadolu Lisesi", {}},
   });
 }
 
