@@ -218,13 +218,12 @@ void find_world_phones(std::string_view text, std::vector<Candidate>& out) {
   constexpr std::size_t kContext = 2;     // characters each side the matcher checks a match against
   constexpr int kMaxTries = 16;
   const auto& util = *i18n::phonenumbers::PhoneNumberUtil::GetInstance();
-  // What the identifiers found so far cover, by start, with the furthest end up to each.
-  std::vector<const Candidate*> known;
-  known.reserve(out.size());
-  for (const Candidate& c : out) known.push_back(&c);
+  // What the identifiers found so far cover, by start, with the furthest end up to each
+  // (copies: the phones found below are appended to `out`).
+  std::vector<Candidate> known(out.begin(), out.end());
   std::ranges::sort(known, {}, &Candidate::start);
   std::vector<std::size_t> reach(known.size());
-  for (std::size_t k = 0; k < known.size(); ++k) reach[k] = std::max(known[k]->end, k > 0 ? reach[k - 1] : 0);
+  for (std::size_t k = 0; k < known.size(); ++k) reach[k] = std::max(known[k].end, k > 0 ? reach[k - 1] : 0);
   std::size_t pos = 0;
   while (pos < text.size()) {
     const char c = text[pos];
@@ -266,7 +265,7 @@ void find_world_phones(std::string_view text, std::vector<Candidate>& out) {
     bool explained = false;
     const auto after = std::ranges::lower_bound(known, end, {}, &Candidate::start);
     for (auto k = static_cast<std::size_t>(after - known.begin()); k > 0 && reach[k - 1] > start && !explained; --k) {
-      const Candidate& found = *known[k - 1];
+      const Candidate& found = known[k - 1];
       if (found.end <= start) continue;
       explained = found.kind != EntityKind::Tel || (found.start <= first_digit && found.end >= end);
     }
