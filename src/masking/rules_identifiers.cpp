@@ -217,7 +217,6 @@ void find_world_phones(std::string_view text, std::vector<Candidate>& out) {
   constexpr std::size_t kBareDigits = 11;  // 0 and ten digits
   constexpr std::size_t kContext = 2;     // characters each side the matcher checks a match against
   constexpr int kMaxTries = 16;
-  const auto& util = *i18n::phonenumbers::PhoneNumberUtil::GetInstance();
   // What the identifiers found so far cover, by start, with the furthest end up to each
   // (copies: the phones found below are appended to `out`).
   std::vector<Candidate> known(out.begin(), out.end());
@@ -279,6 +278,9 @@ void find_world_phones(std::string_view text, std::vector<Candidate>& out) {
     // plan's reserved ranges are still someone's phone); without it, it must be a valid
     // Turkish number.
     using Matcher = i18n::phonenumbers::PhoneNumberMatcher;
+    // The library reads every country's plan on its first use (tens of milliseconds): only
+    // a text with a window to read pays for it.
+    const auto& util = *i18n::phonenumbers::PhoneNumberUtil::GetInstance();
     Matcher matcher(util, window, "TR", run.front() == '+' ? Matcher::POSSIBLE : Matcher::VALID, kMaxTries);
     i18n::phonenumbers::PhoneNumberMatch match;
     while (matcher.HasNext() && matcher.Next(&match)) {
