@@ -16,6 +16,15 @@ pkg_check_modules(SOUP REQUIRED IMPORTED_TARGET libsoup-3.0)
 pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 
+# Google's libphonenumber (libphonenumber-dev) ships neither a pkg-config file nor a CMake
+# package on Debian 12: the library and its headers are found by name.
+find_library(PHONENUMBER_LIBRARY NAMES phonenumber REQUIRED)
+find_path(PHONENUMBER_INCLUDE_DIR phonenumbers/phonenumbermatcher.h REQUIRED)
+add_library(Phonenumber::phonenumber UNKNOWN IMPORTED)
+set_target_properties(Phonenumber::phonenumber PROPERTIES
+  IMPORTED_LOCATION ${PHONENUMBER_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${PHONENUMBER_INCLUDE_DIR})
+
 if(ORVANE_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)

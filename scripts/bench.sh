@@ -11,6 +11,10 @@ for b in build/release/bench/*/bench_*; do
 done
 [ $found -eq 1 ] || echo "no benchmarks built"
 
+# Detection on the external labelled corpus beside the checkout, dev and held-out halves apart.
+echo "=== external corpus (scripts/bench-corpus.sh)"
+scripts/bench-corpus.sh
+
 # The page's figures in the browser (open time of a long conversation, the composer's marks),
 # against the release build when there is one.
 bin=build/release/src/app/orvane

@@ -21,7 +21,7 @@ PACKAGES=(
   minisign lintian desktop-file-utils appstream librsvg2-bin ripgrep
   xvfb xauth x11-utils xdotool imagemagick dbus dbus-x11 gnome-keyring libsecret-tools
   chromium fonts-dejavu-core
-  hunspell-tr
+  hunspell-tr libphonenumber-dev
   python3 python3-argon2 python3-cryptography
   nodejs
 )

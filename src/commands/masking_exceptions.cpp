@@ -52,10 +52,11 @@ std::vector<Candidate> ExceptionMasker::detect(std::string_view text, const Mapp
 
 MaskOutcome ExceptionMasker::mask(std::string_view text, MappingTable& table) const {
   if (keys_.empty()) return engine_->mask(text, table);
-  std::vector<Candidate> spans = engine_->detect(text, &table);
+  const KnownValues known = engine_->known(table);
+  std::vector<Candidate> spans = engine_->detect(text, known);
   const bool any = std::ranges::any_of(
       spans, [&](const Candidate& c) { return excepted(text.substr(c.start, c.end - c.start)); });
-  if (!any) return engine_->mask(text, table);
+  if (!any) return engine_->replace(text, spans, table, known);
   // Each piece between excepted values is masked on its own; a piece is shorter than the
   // text, so the recursion ends, and a value that only shows in a piece is checked too.
   MaskOutcome out;

@@ -1,36 +1,57 @@
 #include "masking/detect.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <span>
 
 #include "masking/lexicon.h"
+#include "masking/line_wraps.h"
 #include "masking/rules.h"
+#include "masking/turkish.h"
 #include "masking/words.h"
 
 namespace orvane {
 
 namespace {
 
+// The people whose names' parts are looked for: found in the text, known to the
+// conversation, in the dictionary.
+struct NamedPeople {
+  const PeopleIndex& found;
+  const PeopleIndex& known;
+  const PeopleIndex* dictionary;
+
+  bool empty() const { return found.empty() && known.empty() && (dictionary == nullptr || dictionary->empty()); }
+  bool has_word(std::string_view folded) const {
+    return found.has_word(folded) || known.has_word(folded) || (dictionary != nullptr && dictionary->has_word(folded));
+  }
+};
+
 // Capitalised words of known people outside every span so far, adjacent ones joined.
-void find_parts(const Words& words, const PeopleIndex& found, const PeopleIndex* known,
+// `words` are those of the joined lines; `kept` and the parts found are in the text's
+// offsets.
+void find_parts(const Words& words, const JoinedLines& lines, const NamedPeople& people,
                 const std::vector<Candidate>& kept, std::vector<Candidate>& out) {
   std::size_t k = 0;
   bool open = false;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const Word& w = words[i];
-    while (k < kept.size() && kept[k].end <= w.start) ++k;
-    const bool inside = k < kept.size() && kept[k].start < w.end;
-    const bool part = !inside && w.capitalised && w.letters && !words.is_suffix(i) &&
-                      (found.has_word(w.folded) || (known != nullptr && known->has_word(w.folded)));
+    const std::size_t start = lines.start_in_source(w.start);
+    const std::size_t end = lines.end_in_source(w.end);
+    while (k < kept.size() && kept[k].end <= start) ++k;
+    const bool inside = k < kept.size() && kept[k].start < end;
+    const bool part = !inside && w.capitalised && w.letters && !words.is_suffix(i) && people.has_word(w.folded);
     if (!part) {
       open = false;
       continue;
     }
     if (open && is_single_space(words.gap_before(i))) {
-      out.back().end = w.end;
+      out.back().end = end;
     } else {
-      out.push_back({w.start, w.end, rules::kKnownPart, EntityKind::Kisi});
+      out.push_back({start, end, confidence::kKnownPart, EntityKind::Kisi});
     }
     open = !words.has_suffix(i);
   }
@@ -82,6 +103,25 @@ std::optional<std::vector<Candidate>> merged_if_apart(const std::vector<Candidat
   return all;
 }
 
+// "Kaya-Erdem", "Whitfield-Shah": a double surname joined by a hyphen is one name. A
+// person's span that stops at a hyphen takes the capitalised word glued after it too.
+void take_hyphenated_surnames(std::string_view text, std::span<Candidate> spans) {
+  for (Candidate& c : spans) {
+    if (c.kind != EntityKind::Kisi) continue;
+    while (c.end + 1 < text.size() && text[c.end] == '-') {
+      const utf8::Char first = utf8::decode(text, c.end + 1);
+      if (first.code == utf8::kInvalid || u_isUUppercase(static_cast<UChar32>(first.code)) == 0) break;
+      std::size_t end = c.end + 1 + first.length;
+      while (end < text.size()) {
+        const utf8::Char next = utf8::decode(text, end);
+        if (next.code == utf8::kInvalid || u_isalpha(static_cast<UChar32>(next.code)) == 0) break;
+        end += next.length;
+      }
+      c.end = end;
+    }
+  }
+}
+
 bool is_kept(const Candidate& c, const std::vector<Candidate>& kept) {
   const auto it = std::lower_bound(kept.begin(), kept.end(), c.start,
                                    [](const Candidate& k, std::size_t pos) { return k.start < pos; });
@@ -90,17 +130,28 @@ bool is_kept(const Candidate& c, const std::vector<Candidate>& kept) {
 
 }  // namespace
 
+KnownValues::KnownValues() : matcher_(std::span<const ValueRef>{}) {}
+
+KnownValues::KnownValues(std::span<const ValueRef> values) : matcher_(values) {
+  for (const ValueRef& v : values) {
+    if (v.kind == EntityKind::Kisi) people_.add(v.value);
+  }
+}
+
 std::vector<Candidate> detect(std::string_view text, const std::vector<DictEntry>& dictionary,
                               const KindSet& enabled, std::span<const KnownValue> known) {
   PeopleIndex people;
   for (const DictEntry& entry : dictionary) {
     if (entry.kind == EntityKind::Kisi) people.add(entry.value);
   }
-  return detect(text, DictionaryMatcher(dictionary), enabled, known, &people);
+  std::vector<ValueRef> refs;
+  refs.reserve(known.size());
+  for (const KnownValue& v : known) refs.push_back({v.value, v.kind});
+  return detect(text, DictionaryMatcher(dictionary), enabled, KnownValues(refs), &people);
 }
 
 std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& dictionary,
-                              const KindSet& enabled, std::span<const KnownValue> known,
+                              const KindSet& enabled, const KnownValues& known,
                               const PeopleIndex* dictionary_people) {
   std::vector<Candidate> out;
   if (text.empty() || enabled.empty()) return out;
@@ -108,21 +159,28 @@ std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& di
 
   // The dictionary and the values the conversation already masked: found wherever they
   // reappear, in any case and with suffixes.
-  std::vector<DictEntry> known_entries;
-  known_entries.reserve(known.size());
-  for (const KnownValue& v : known) known_entries.push_back({v.value, v.kind});
-  const DictionaryMatcher known_matcher(known_entries);
-  if (!dictionary.empty() || !known_matcher.empty()) {
+  if (!dictionary.empty() || !known.matcher().empty()) {
     const FoldedText folded(text);
     dictionary.find(folded, out);
-    known_matcher.find(folded, out);
+    known.matcher().find(folded, out);
   }
 
-  rules::find_identifiers(text, enabled, out);
-  const Words words(text);
+  // The rules read a line end that wraps running text as the space it stands for; their
+  // spans are then taken back to the text's offsets.
+  const JoinedLines lines(text);
+  const std::size_t from_rules = out.size();
+  rules::find_identifiers(lines.text(), enabled, out);
+  const Words words(lines.text());
   if (on(EntityKind::Kurum)) rules::find_companies(words, out);
   if (on(EntityKind::Adres)) rules::find_addresses(words, out);
   if (on(EntityKind::Kisi)) rules::find_names(words, out);
+  if (lines.joined()) {
+    for (std::size_t i = from_rules; i < out.size(); ++i) {
+      out[i].start = lines.start_in_source(out[i].start);
+      out[i].end = lines.end_in_source(out[i].end);
+    }
+  }
+  take_hyphenated_surnames(text, std::span(out).subspan(from_rules));
   std::erase_if(out, [&](const Candidate& c) { return !on(c.kind); });
   std::vector<Candidate> structured;
   for (const Candidate& c : out) {
@@ -154,13 +212,12 @@ std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& di
   for (const Candidate& c : kept) {
     if (c.kind == EntityKind::Kisi) found.add(text.substr(c.start, c.end - c.start));
   }
-  for (const KnownValue& v : known) {
-    if (v.kind == EntityKind::Kisi) found.add(v.value);
-  }
-  if (found.empty() && (dictionary_people == nullptr || dictionary_people->empty())) return kept;
+  const NamedPeople people{found, known.people(), dictionary_people};
+  if (people.empty()) return kept;
   std::vector<Candidate> more;
-  find_parts(words, found, dictionary_people, kept, more);
+  find_parts(words, lines, people, kept, more);
   if (more.empty()) return kept;
+  take_hyphenated_surnames(text, more);
   // The parts lie outside every kept span by construction: mostly a merge does.
   if (auto merged = merged_if_apart(kept, more)) return std::move(*merged);
   kept.insert(kept.end(), more.begin(), more.end());

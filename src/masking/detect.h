@@ -9,7 +9,8 @@
 // process.
 //
 // Two detectors exist: `detect` (the one the program uses) and `detect_seed` (the first
-// rules, kept unchanged for `orvane mask --detector seed` and for comparison).
+// rules, kept unchanged for `orvane mask --detector seed` and for comparison); the engine
+// reaches them through one interface (detector.h).
 #pragma once
 
 #include <span>
@@ -26,8 +27,6 @@
 
 namespace orvane {
 
-enum class Detector { Seed, Current };
-
 // A value the conversation has already masked (a row of its mapping table): found again
 // wherever it reappears, like a dictionary entry.
 struct KnownValue {
@@ -35,11 +34,31 @@ struct KnownValue {
   EntityKind kind = EntityKind::Kisi;
 };
 
+// What one call knows before it reads its text: the values the conversation has already
+// masked, as a matcher that finds them again wherever they reappear, and its people, whose
+// names' parts are masked too. Built once per call, from the mapping table as it stands
+// when the call begins, and used by detection and replacement alike.
+class KnownValues {
+ public:
+  // Nothing known.
+  KnownValues();
+  // The matcher keeps copies of the folded values; the views may end after this.
+  explicit KnownValues(std::span<const ValueRef> values);
+
+  const DictionaryMatcher& matcher() const { return matcher_; }
+  const PeopleIndex& people() const { return people_; }
+
+ private:
+  DictionaryMatcher matcher_;
+  PeopleIndex people_;
+};
+
 // `dictionary_people` indexes the dictionary's persons (built once with the dictionary);
-// their parts are masked where they appear alone.
+// their parts are masked where they appear alone, and so are those of `known`'s people.
 std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& dictionary,
-                              const KindSet& enabled, std::span<const KnownValue> known = {},
-                              const PeopleIndex* dictionary_people = nullptr);
+                              const KindSet& enabled, const KnownValues& known,
+                              const PeopleIndex* dictionary_people);
+// The same, preparing the dictionary and the known values for this one text.
 std::vector<Candidate> detect(std::string_view text, const std::vector<DictEntry>& dictionary,
                               const KindSet& enabled, std::span<const KnownValue> known = {});
 

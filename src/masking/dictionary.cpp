@@ -87,13 +87,15 @@ struct DictionaryMatcher::Automaton {
     return (e != end && e->byte == byte) ? e->target : kNone;
   }
 
-  explicit Automaton(const std::vector<DictEntry>& dictionary) {
+  // `Entry` is a DictEntry or a ValueRef: a value and its kind.
+  template <class Entry>
+  explicit Automaton(std::span<const Entry> dictionary) {
     std::unordered_map<std::string, std::uint32_t> key_ids;
     key_ids.reserve(dictionary.size());
     keys.reserve(dictionary.size());
     key_sizes.reserve(dictionary.size());
     entries.reserve(dictionary.size());
-    for (const DictEntry& entry : dictionary) {
+    for (const Entry& entry : dictionary) {
       std::string key = fold_key(entry.value);
       if (key.empty()) continue;
       auto [it, inserted] = key_ids.try_emplace(key, static_cast<std::uint32_t>(keys.size()));
@@ -269,7 +271,9 @@ struct DictionaryMatcher::Automaton {
 };
 
 DictionaryMatcher::DictionaryMatcher(const std::vector<DictEntry>& dictionary)
-    : automaton_(std::make_unique<Automaton>(dictionary)) {}
+    : automaton_(std::make_unique<Automaton>(std::span<const DictEntry>(dictionary))) {}
+DictionaryMatcher::DictionaryMatcher(std::span<const ValueRef> values)
+    : automaton_(std::make_unique<Automaton>(values)) {}
 DictionaryMatcher::~DictionaryMatcher() = default;
 DictionaryMatcher::DictionaryMatcher(DictionaryMatcher&&) noexcept = default;
 DictionaryMatcher& DictionaryMatcher::operator=(DictionaryMatcher&&) noexcept = default;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "masking/candidate.h"
@@ -20,9 +22,17 @@ struct DictEntry {
   friend bool operator==(const DictEntry&, const DictEntry&) = default;
 };
 
+// A value to search for, viewed where it is kept (a dictionary entry, a mapping table row).
+struct ValueRef {
+  std::string_view value;
+  EntityKind kind = EntityKind::Kisi;
+};
+
 class DictionaryMatcher {
  public:
   explicit DictionaryMatcher(const std::vector<DictEntry>& dictionary);
+  // The matcher keeps its own copies of the folded values; the views may end after this.
+  explicit DictionaryMatcher(std::span<const ValueRef> values);
   ~DictionaryMatcher();
   DictionaryMatcher(DictionaryMatcher&&) noexcept;
   DictionaryMatcher& operator=(DictionaryMatcher&&) noexcept;

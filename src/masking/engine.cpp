@@ -20,6 +20,12 @@ const Regex& token_pattern() {
   return *instance;
 }
 
+// Both arms of a choice with the dictionary, so that neither is copied.
+const std::vector<DictEntry>& no_entries() {
+  static const std::vector<DictEntry> none;
+  return none;
+}
+
 }  // namespace
 
 std::string make_token(EntityKind kind, std::uint32_t number) {
@@ -94,29 +100,27 @@ MaskingEngine::MaskingEngine(std::vector<DictEntry> dictionary, KindSet enabled_
     : dictionary_(std::move(dictionary)),
       enabled_kinds_(std::move(enabled_kinds)),
       enabled_(enabled),
-      detector_(detector),
-      matcher_(enabled ? dictionary_ : std::vector<DictEntry>{}) {
-  if (detector_ == Detector::Current && enabled_) {
-    for (const DictEntry& entry : dictionary_) {
-      if (entry.kind == EntityKind::Kisi) people_.add(entry.value);
-    }
-  }
+      detector_(make_detector(detector, enabled ? dictionary_ : no_entries())) {}
+
+KnownValues MaskingEngine::known(const MappingTable& table) const {
+  // Views of the table's values: the detector copies what it keeps, once.
+  std::vector<ValueRef> values;
+  values.reserve(table.entries().size());
+  for (const MaskEntry& entry : table.entries()) values.push_back({entry.real, entry.kind});
+  return detector_->known(values);
 }
 
 std::vector<Candidate> MaskingEngine::detect(std::string_view text, const MappingTable* table) const {
   if (!enabled_) return {};
-  if (detector_ == Detector::Seed) return detect_seed(text, matcher_, enabled_kinds_);
-  std::vector<KnownValue> known;
-  if (table != nullptr) {
-    known.reserve(table->entries().size());
-    for (const MaskEntry& entry : table->entries()) known.push_back({entry.real, entry.kind});
-  }
-  return orvane::detect(text, matcher_, enabled_kinds_, known, &people_);
+  return detect(text, table != nullptr ? known(*table) : KnownValues());
 }
 
-bool MaskingEngine::knows_person(std::string_view name) const {
-  return detector_ == Detector::Current && !people_.empty() && people_.has_name(fold_key(name));
+std::vector<Candidate> MaskingEngine::detect(std::string_view text, const KnownValues& known) const {
+  if (!enabled_) return {};
+  return detector_->detect(text, enabled_kinds_, known);
 }
+
+bool MaskingEngine::knows_person(std::string_view name) const { return detector_->knows_person(name); }
 
 MaskOutcome MaskingEngine::mask(std::string_view text, MappingTable& table) const {
   std::vector<Candidate> spans;
@@ -129,49 +133,22 @@ MaskOutcome MaskingEngine::mask(std::string_view text, MappingTable& table,
     spans.clear();
     return {std::string(text), {}, 0};
   }
-  spans = detect(text, &table);
-  return replace(text, spans, table);
+  const KnownValues context = known(table);
+  spans = detect(text, context);
+  return replace(text, spans, table, context);
 }
-
-namespace {
-
-// The persons a part may belong to: the table's, this text's longer names, the dictionary's.
-struct PartOwners {
-  PeopleIndex table_people;
-  PeopleIndex text_people;
-  const PeopleIndex* dictionary_people;
-
-  // The one person whose name holds every word of the value with this `fold_key`, when
-  // exactly one does and the value is not that whole name.
-  const PeopleIndex::Person* owner(const std::string& key) const {
-    // A whole known name is nobody's part; most spans are one, and this spares the search.
-    if (table_people.has_name(key) || text_people.has_name(key) ||
-        (dictionary_people != nullptr && dictionary_people->has_name(key))) {
-      return nullptr;
-    }
-    // The value's words, folded (see PeopleIndex::add).
-    const std::vector<std::string> words = name_words(key);
-    if (words.empty()) return nullptr;
-    std::vector<const PeopleIndex::Person*> found;
-    table_people.owners(words, found);
-    text_people.owners(words, found);
-    if (dictionary_people != nullptr) dictionary_people->owners(words, found);
-    const PeopleIndex::Person* only = nullptr;
-    for (const PeopleIndex::Person* p : found) {
-      if (p->key == key) return nullptr;
-      if (only != nullptr && only->key != p->key) return nullptr;
-      only = p;
-    }
-    return only;
-  }
-};
-
-}  // namespace
 
 MaskOutcome MaskingEngine::replace(std::string_view text, const std::vector<Candidate>& spans,
                                    MappingTable& table) const {
+  return replace(text, spans, table, known(table));
+}
+
+MaskOutcome MaskingEngine::replace(std::string_view text, const std::vector<Candidate>& spans, MappingTable& table,
+                                   const KnownValues& known) const {
   MaskOutcome outcome;
   outcome.masked.reserve(text.size());
+  // Who a part of a name stands for, from the table as it was before this call's entries.
+  const PartOwners owners = detector_->part_owners(text, spans, known);
   // The table only grows: this call's entries are those after the ones it had, copied
   // once at the end.
   const std::size_t had = table.entries_.size();
@@ -190,17 +167,6 @@ MaskOutcome MaskingEngine::replace(std::string_view text, const std::vector<Cand
                  std::move(key));
     return table.entries_.back().token;
   };
-  std::optional<PartOwners> owners;
-  if (detector_ == Detector::Current) {
-    owners.emplace();
-    owners->dictionary_people = &people_;
-    for (const MaskEntry& e : table.entries()) {
-      if (e.kind == EntityKind::Kisi) owners->table_people.add(e.real);
-    }
-    for (const Candidate& c : spans) {
-      if (c.kind == EntityKind::Kisi) owners->text_people.add(text.substr(c.start, c.end - c.start));
-    }
-  }
   std::size_t last = 0;
   for (const Candidate& c : spans) {
     outcome.masked.append(text.substr(last, c.start - last));
@@ -212,8 +178,8 @@ MaskOutcome MaskingEngine::replace(std::string_view text, const std::vector<Cand
       outcome.masked.append(existing->token);
       continue;
     }
-    if (owners && c.kind == EntityKind::Kisi) {
-      if (const PeopleIndex::Person* person = owners->owner(key)) {
+    if (c.kind == EntityKind::Kisi) {
+      if (const PeopleIndex::Person* person = owners.owner(key)) {
         const MaskEntry* whole = table.find_by_key(person->key);
         outcome.masked.append(whole != nullptr ? whole->token
                                                : new_entry(EntityKind::Kisi, person->value, person->key));

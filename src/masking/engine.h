@@ -12,9 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "masking/detect.h"
+#include <memory>
+
+#include "masking/detector.h"
 #include "masking/kinds.h"
-#include "masking/people.h"
 
 namespace orvane {
 
@@ -71,6 +72,9 @@ struct MaskOutcome {
   std::size_t replaced = 0;        // spans replaced, reused tokens included
 };
 
+// Masking is detect → replace: `mask` does both with one context (what the mapping table
+// already holds, prepared once); a caller that looks at the spans before replacing them
+// (the exception list) calls the two steps itself and detects once.
 class MaskingEngine {
  public:
   MaskingEngine(std::vector<DictEntry> dictionary, KindSet enabled_kinds, bool enabled,
@@ -79,20 +83,30 @@ class MaskingEngine {
   const std::vector<DictEntry>& dictionary() const { return dictionary_; }
   const KindSet& enabled_kinds() const { return enabled_kinds_; }
   bool enabled() const { return enabled_; }
-  Detector detector() const { return detector_; }
+
+  // The context of one call against this table: its values as they stand now (a later
+  // entry of the table is not in it).
+  KnownValues known(const MappingTable& table) const;
 
   // The final candidates for a text (empty when the master switch is off); `table` is
   // the conversation's mapping table, whose values are found again wherever they reappear.
   std::vector<Candidate> detect(std::string_view text, const MappingTable* table = nullptr) const;
-  // True when, with the current detector, the dictionary holds this person's name (compared
-  // folded): the name and its parts are found already, so knowing it again from a table
-  // changes nothing `detect` finds.
+  std::vector<Candidate> detect(std::string_view text, const KnownValues& known) const;
+  // True when the detector finds this person's name (compared folded) and its parts from
+  // the dictionary already, so knowing it again from a table changes nothing `detect` finds.
   bool knows_person(std::string_view name) const;
 
-  // With the current detector, a person found by a part of a known name ("Ayşe" after
-  // "Ayşe Yılmaz", in the table, the dictionary or earlier in the text) gets the whole
-  // name's token, so the AI can tell it is the same person; a part shared by several known
-  // people gets a token of its own.
+  // Replaces the spans (sorted by start, free of overlaps, as `detect` gives them for this
+  // text and table) by tokens, issuing new ones into the table. With the current detector,
+  // a person found by a part of a known name ("Ayşe" after "Ayşe Yılmaz", in the table,
+  // the dictionary or earlier in the text) gets the whole name's token, so the AI can tell
+  // it is the same person; a part shared by several known people gets a token of its own.
+  MaskOutcome replace(std::string_view text, const std::vector<Candidate>& spans, MappingTable& table) const;
+  // The same with the context `detect` was given (built from this table, unchanged since).
+  MaskOutcome replace(std::string_view text, const std::vector<Candidate>& spans, MappingTable& table,
+                      const KnownValues& known) const;
+
+  // `detect` then `replace`.
   MaskOutcome mask(std::string_view text, MappingTable& table) const;
   // `mask` with the final candidates handed back too (the command-line masker shows them).
   MaskOutcome mask(std::string_view text, MappingTable& table,
@@ -103,14 +117,10 @@ class MaskingEngine {
   static std::string unmask(std::string_view text, const MappingTable& table);
 
  private:
-  MaskOutcome replace(std::string_view text, const std::vector<Candidate>& spans, MappingTable& table) const;
-
   std::vector<DictEntry> dictionary_;
   KindSet enabled_kinds_;
   bool enabled_;
-  Detector detector_;
-  DictionaryMatcher matcher_;
-  PeopleIndex people_;  // the dictionary's persons (current detector only)
+  std::shared_ptr<const SpanDetector> detector_;
 };
 
 }  // namespace orvane

@@ -10,14 +10,6 @@
 
 namespace orvane::rules {
 
-// Confidences of the current detector's sources (the dictionary and known values: 100).
-inline constexpr std::uint8_t kCompany = 60;
-inline constexpr std::uint8_t kAddress = 58;
-inline constexpr std::uint8_t kNameInContext = 55;
-inline constexpr std::uint8_t kKnownPart = 52;
-inline constexpr std::uint8_t kNameRun = 50;
-inline constexpr std::uint8_t kSingleName = 48;
-
 // T.C. kimlik, IBAN, VKN (checksums), e-mail, phone and the matter's case numbers.
 void find_identifiers(std::string_view text, const KindSet& enabled, std::vector<Candidate>& out);
 // Companies, foundations, associations and cooperatives ending in their legal form.

@@ -169,7 +169,7 @@ void find_addresses(const Words& words, std::vector<Candidate>& out) {
     if (anchors < 2 && !numbered) continue;
     std::size_t end = words[last].end;
     if (abbreviation(words[last]) && end < text.size() && text[end] == '.') ++end;
-    out.push_back({words[first].start, end, kAddress, EntityKind::Adres});
+    out.push_back({words[first].start, end, confidence::kAddress, EntityKind::Adres});
     covered_until = last + 1;
   }
 }

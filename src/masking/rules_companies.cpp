@@ -1,5 +1,6 @@
 // Companies and other private legal persons: a legal form ("A.Ş.", "Ltd. Şti.", "Koll.
-// Şti.", "Kom. Şti.", "Kooperatifi", "Vakfı", "Derneği", ...) and the name before it,
+// Şti.", "Kom. Şti.", "Kooperatifi", "Vakfı", "Derneği", "Sendikası", "GmbH", "AG",
+// "Inc.", "LLC", "Ltd.", "B.V.", "S.A.", "Özel ... Hastanesi", ...) and the name before it,
 // read backwards over capitalised words, "ve" and "&", abbreviations such as "San." and
 // "Tic.", never across a line, a table column or a role word ("Davalı", "Borçlunun").
 #include <array>
@@ -16,6 +17,8 @@ namespace {
 struct Form {
   std::array<std::string_view, 2> words;
   std::size_t count;
+  // Schools, hospitals and clinics are public bodies unless the name opens with "Özel".
+  bool private_only = false;
 };
 constexpr Form kForms[] = {
     {{"a", "ş"}, 2},           {{"ltd", "şti"}, 2},        {{"limited", "şirketi"}, 2},
@@ -23,6 +26,14 @@ constexpr Form kForms[] = {
     {{"kom", "şti"}, 2},       {{"komandit", "şirketi"}, 2}, {{"kooperatifi", ""}, 1},
     {{"vakfı", ""}, 1},        {{"derneği", ""}, 1},       {{"hukuk", "bürosu"}, 2},
     {{"şti", ""}, 1},
+    // Other countries' forms, and unions. Not "AB": in Turkish text it is the European Union.
+    // (Words are folded the Turkish way: "Inc" is "ınc".)
+    {{"gmbh", ""}, 1},         {{"ag", ""}, 1},            {{"ınc", ""}, 1},
+    {{"llc", ""}, 1},          {{"plc", ""}, 1},           {{"ltd", ""}, 1},
+    {{"sarl", ""}, 1},         {{"srl", ""}, 1},           {{"b", "v"}, 2},
+    {{"s", "a"}, 2},           {{"sendikası", ""}, 1},
+    {{"koleji", ""}, 1, true}, {{"lisesi", ""}, 1, true},  {{"okulu", ""}, 1, true},
+    {{"hastanesi", ""}, 1, true}, {{"kliniği", ""}, 1, true}, {{"tıp", "merkezi"}, 2, true},
 };
 
 // Words that end a company name read backwards: roles, procedure and salutations.
@@ -43,7 +54,9 @@ bool stops_name(const Word& w) {
 
 // The last word of a legal form: the end of the company before ("... Vakfı ve ... Derneği").
 bool ends_form(const Word& w) {
-  static constexpr std::string_view kEnds[] = {"ş", "şti", "şirketi", "kooperatifi", "vakfı", "derneği", "bürosu"};
+  static constexpr std::string_view kEnds[] = {"ş",   "şti", "şirketi", "kooperatifi", "vakfı", "derneği", "bürosu",
+                                               "gmbh", "ag",  "ınc",     "llc",         "plc",   "ltd",     "sarl",
+                                               "srl",  "sendikası"};
   for (std::string_view end : kEnds) {
     if (w.folded == end) return true;
   }
@@ -52,9 +65,9 @@ bool ends_form(const Word& w) {
 
 bool is_joiner(std::string_view gap) { return gap == " & " || gap == "&" || gap == " &"; }
 
-// How many words of the form start at word i (0 when none).
-std::size_t form_at(const Words& words, std::size_t i) {
-  if (!words[i].capitalised) return 0;  // every form begins with a capital
+// The form that starts at word i, if any.
+const Form* form_at(const Words& words, std::size_t i) {
+  if (!words[i].capitalised) return nullptr;  // every form begins with a capital
   for (const Form& f : kForms) {
     if (i + f.count > words.size()) continue;
     bool ok = true;
@@ -66,9 +79,9 @@ std::size_t form_at(const Words& words, std::size_t i) {
         ok = gap == "." || gap == ". " || gap == " " || gap == ".";
       }
     }
-    if (ok) return f.count;
+    if (ok) return &f;
   }
-  return 0;
+  return nullptr;
 }
 
 // Words of the name may be joined by one space, by " & ", or follow an abbreviation's
@@ -84,8 +97,9 @@ bool joins_name(const Words& words, std::size_t left) {
 void find_companies(const Words& words, std::vector<Candidate>& out) {
   const std::string_view text = words.text();
   for (std::size_t i = 1; i < words.size(); ++i) {
-    const std::size_t form = form_at(words, i);
-    if (form == 0) continue;
+    const Form* found = form_at(words, i);
+    if (found == nullptr) continue;
+    const std::size_t form = found->count;
     // The form must follow the name directly.
     if (!joins_name(words, i - 1) && words.gap_after(i - 1) != " ") continue;
     std::size_t first = i;
@@ -103,9 +117,10 @@ void find_companies(const Words& words, std::vector<Candidate>& out) {
     // A name never starts with "ve".
     while (first < i && words[first].folded == "ve") ++first;
     if (first == i || name_words == 0) continue;
+    if (found->private_only && words[first].folded != "özel") continue;
     std::size_t end = words[i + form - 1].end;
     if (end < text.size() && text[end] == '.') ++end;
-    out.push_back({words[first].start, end, kCompany, EntityKind::Kurum});
+    out.push_back({words[first].start, end, confidence::kCompany, EntityKind::Kurum});
     i += form - 1;
   }
 }

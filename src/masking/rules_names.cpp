@@ -198,11 +198,11 @@ void find_names(const Words& words, std::vector<Candidate>& out) {
     std::uint8_t conf = 0;
     const bool cue = cue_before(words, i) || cue_after(words, j) || chat_speaker(words, i, j);
     if (cue && given + other + proper > 0) {
-      conf = kNameInContext;
+      conf = confidence::kNameInContext;
     } else if (count >= 2 && (given > 0 || common == 0)) {
-      conf = kNameRun;
+      conf = confidence::kNameRun;
     } else if (count == 1 && given == 1 && !lexicon::is_exact_common_word(words[i].folded)) {
-      conf = kSingleName;
+      conf = confidence::kSingleName;
     }
     if (conf != 0 && count > 0) {
       std::size_t end = words[j].end;

@@ -247,7 +247,7 @@ bool is_stopword(std::string_view folded_word) {
 
 std::vector<Candidate> detect_seed(std::string_view text, const std::vector<DictEntry>& dictionary,
                                    const KindSet& enabled) {
-  if (dictionary.empty()) return detect_seed(text, DictionaryMatcher({}), enabled);
+  if (dictionary.empty()) return detect_seed(text, DictionaryMatcher(std::vector<DictEntry>{}), enabled);
   return detect_seed(text, DictionaryMatcher(dictionary), enabled);
 }
 
@@ -289,10 +289,10 @@ std::vector<Candidate> detect_seed(std::string_view text, const DictionaryMatche
   MatchData range_data;
   whole(p.esas, confidence::kEsas, EntityKind::Esas,
         [&](std::string_view match) { return !p.year_range.matches(match, range_data); });
-  whole(p.kurum, confidence::kKurum, EntityKind::Kurum, always);
+  whole(p.kurum, confidence::kCompany, EntityKind::Kurum, always);
   if (on(EntityKind::Adres)) {
     find_addresses(text, data, [&](std::size_t start, std::size_t end) {
-      push_if(out, start, end, confidence::kAdres, EntityKind::Adres);
+      push_if(out, start, end, confidence::kAddressPattern, EntityKind::Adres);
     });
   }
 
@@ -301,7 +301,7 @@ std::vector<Candidate> detect_seed(std::string_view text, const DictionaryMatche
     p.titled_name.for_each(text, data, [&](const MatchData& d) {
       const std::size_t start = Regex::group_start(d, 1);
       if (start == Regex::npos) return;
-      push_if(out, start, Regex::group_end(d, 1), confidence::kTitledName, EntityKind::Kisi);
+      push_if(out, start, Regex::group_end(d, 1), confidence::kNameInContext, EntityKind::Kisi);
     });
     // Any other name: capitalised runs split at stopwords.
     p.capital_run.for_each(text, data, [&](const MatchData& d) {

@@ -130,6 +130,43 @@ bool is_valid_vkn(std::string_view text) {
   return v[9] == (10 - s % 10) % 10;
 }
 
+namespace {
+
+// ISO 13616: the first four characters moved to the end, letters valued 10 to 35, the
+// whole read as a number modulo 97 (1 for a valid IBAN). `compact` is ASCII letters and
+// digits; a lowercase letter is valued like its capital.
+std::uint32_t iban_remainder(std::string_view compact) {
+  const auto value = [](std::uint32_t r, char ch) -> std::uint32_t {
+    if (ch >= '0' && ch <= '9') return (r * 10 + static_cast<std::uint32_t>(ch - '0')) % 97;
+    const char upper = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+    return (r * 100 + static_cast<std::uint32_t>(upper - 'A' + 10)) % 97;
+  };
+  std::uint32_t r = 0;
+  for (char ch : compact.substr(4)) r = value(r, ch);
+  for (char ch : compact.substr(0, 4)) r = value(r, ch);
+  return r;
+}
+
+}  // namespace
+
+bool is_valid_iban(std::string_view text) {
+  std::string compact;
+  compact.reserve(text.size());
+  for (char ch : text) {
+    if (ch == ' ') continue;
+    const bool ok = (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z');
+    if (!ok) return false;
+    compact.push_back(ch);
+  }
+  constexpr std::size_t kShortest = 15;  // Norway
+  constexpr std::size_t kLongest = 34;
+  if (compact.size() < kShortest || compact.size() > kLongest) return false;
+  const auto letter = [](char ch) { return ch >= 'A' && ch <= 'Z'; };
+  const auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+  if (!letter(compact[0]) || !letter(compact[1]) || !digit(compact[2]) || !digit(compact[3])) return false;
+  return iban_remainder(compact) == 1;
+}
+
 bool is_valid_tr_iban(std::string_view text) {
   if (text.empty()) return false;
   std::string compact;
@@ -145,18 +182,7 @@ bool is_valid_tr_iban(std::string_view text) {
     if (!ok) return false;
   }
   if (compact[0] != 'T' || compact[1] != 'R') return false;
-  const std::string rearranged = compact.substr(4) + compact.substr(0, 4);
-  std::uint32_t r = 0;
-  for (char ch : rearranged) {
-    if (ch >= '0' && ch <= '9') {
-      r = (r * 10 + static_cast<std::uint32_t>(ch - '0')) % 97;
-    } else {
-      // A lowercase letter is valued like its capital.
-      const char upper = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
-      r = (r * 100 + static_cast<std::uint32_t>(upper - 'A' + 10)) % 97;
-    }
-  }
-  return r == 1;
+  return iban_remainder(compact) == 1;
 }
 
 }  // namespace orvane

@@ -37,6 +37,9 @@ bool is_valid_tckn(std::string_view text);
 bool is_valid_vkn(std::string_view text);
 // Turkish IBAN (whitespace anywhere ignored): "TR", 26 ASCII letters or digits, MOD 97-10.
 bool is_valid_tr_iban(std::string_view text);
+// An IBAN of any country, as written in capitals with single spaces between groups or
+// none: two letters, two check digits, 15 to 34 characters in all, MOD 97-10.
+bool is_valid_iban(std::string_view text);
 
 // Unicode character data as folding and the whole-word test use it.
 bool is_white_space(char32_t code);    // the White_Space property

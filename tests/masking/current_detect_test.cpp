@@ -57,6 +57,72 @@ TEST(CurrentDetect, IdentifierLeaksOfTheFirstDetector) {
   });
 }
 
+// Phones of every country, validated by the numbering plan of each (libphonenumber), Turkish
+// service and call-centre numbers and landlines without the leading 0; dates, amounts,
+// bare tax-number-like runs and case numbers stay what they are.
+TEST(CurrentDetect, PhonesOfEveryCountry) {
+  expect_spans({
+      {"London office: +44 20 7946 0958.", {"+44 20 7946 0958"}},
+      {"Büro Berlin, Tel. +49 30 12345678", {"+49 30 12345678"}},
+      {"Portable : +33 6 12 34 56 78", {"+33 6 12 34 56 78"}},
+      {"NY desk +1 (212) 555-0147 any time", {"+1 (212) 555-0147"}},
+      {"Müşteri hizmetleri 0850 222 33 44 numarasıdır", {"0850 222 33 44"}},
+      {"Ücretsiz hat 0800 211 00 00.", {"0800 211 00 00"}},
+      {"Çağrı merkezi: 444 12 34", {"444 12 34"}},
+      {"Tel: 212 555 66 77, faks: (0312) 418 77 65", {"212 555 66 77", "(0312) 418 77 65"}},
+      {"Tel: 0 (505) 812 44 19", {"0 (505) 812 44 19"}},
+      {"12.05.2024 tarihinde 1.250.000 TL ödendi", {}},
+      {"Sipariş numarası 4512789034 olan ürün", {}},
+      {"Sicil no 212345-6677, mobile +44 7700 900418", {"+44 7700 900418"}},
+      {"2024/12345 sayılı dosya, 0 (212) 555 66 77", {"2024/12345", "0 (212) 555 66 77"}},
+  });
+}
+
+// IBANs of other countries, confirmed by their check digits; VAT and company numbers and a
+// wrong check digit stay unmasked.
+TEST(CurrentDetect, IbansOfEveryCountry) {
+  expect_spans({
+      {"IBAN: DE89 3704 0044 0532 0130 00 (BIC COBADEFFXXX)", {"DE89 3704 0044 0532 0130 00"}},
+      {"IBAN DE89370400440532013000.", {"DE89370400440532013000"}},
+      {"Account GB82 WEST 1234 5698 7654 32, Leeds", {"GB82 WEST 1234 5698 7654 32"}},
+      {"Conto IT60 X054 2811 1010 0000 0123 456 presso", {"IT60 X054 2811 1010 0000 0123 456"}},
+      {"Compte FR14 2004 1010 0505 0001 3M02 606", {"FR14 2004 1010 0505 0001 3M02 606"}},
+      {"IBAN: DE88 3704 0044 0532 0130 00", {}},
+      {"USt-IdNr. DE 123456789, Partita IVA IT 01234567890", {}},
+  });
+}
+
+// A double surname joined by a hyphen is one name, found whole and by its parts; a hyphen
+// between other words joins nothing to a name.
+TEST(CurrentDetect, HyphenatedSurnamesWhole) {
+  expect_spans({
+      {"Davacı Deniz Kaya-Erdem vekili aracılığıyla", {"Deniz Kaya-Erdem"}},
+      {"Av. Gülizar Demir-Akın'ın beyanı", {"Gülizar Demir-Akın"}},
+      {"Davacı Deniz Kaya-Erdem ile görüşüldü; Kaya-Erdem kabul etti.", {"Deniz Kaya-Erdem", "Kaya-Erdem"}},
+      {"Davacı Deniz Kaya - Erdem ile", {"Deniz Kaya"}},
+      {"Ankara-İstanbul seferinde Mehmet Kaya-ile", {"Mehmet Kaya"}},
+  });
+}
+
+// Companies of other countries by their legal forms, and unions; "AB" (the European Union
+// in Turkish text) and public bodies are no company.
+TEST(CurrentDetect, ForeignLegalFormsAndUnions) {
+  expect_spans({
+      {"sözleşme ile Alpina Präzisionstechnik AG arasında", {"Alpina Präzisionstechnik AG"}},
+      {"the buyer Hartley & Finch Ltd. agrees", {"Hartley & Finch Ltd."}},
+      {"Lieferant ist Müller Bau GmbH, vertreten", {"Müller Bau GmbH"}},
+      {"supplied by Brightline Software Inc. under", {"Brightline Software Inc."}},
+      {"vervoerder Van Dijk Logistics B.V. heeft", {"Van Dijk Logistics B.V."}},
+      {"üyesi olduğu Birleşik Depo ve Lojistik İşçileri Sendikası aracılığıyla",
+       {"Birleşik Depo ve Lojistik İşçileri Sendikası"}},
+      {"Türkiye ve AB arasındaki müzakereler", {}},
+      // Private schools and hospitals by "Özel"; public ones stay unmasked.
+      {"öğrencisi olduğu Özel Yakamoz Koleji müdürlüğüne", {"Özel Yakamoz Koleji"}},
+      {"tedavi gördüğü Özel Pınarbaşı Tıp Merkezi ile", {"Özel Pınarbaşı Tıp Merkezi"}},
+      {"sevk edildiği Ankara Şehir Hastanesi ve Kızılay Anadolu Lisesi", {}},
+  });
+}
+
 TEST(CurrentDetect, CitedHigherCourtDecisionsAreNoCaseNumbers) {
   expect_spans({
       {"Yargıtay 9. Hukuk Dairesi'nin 2015/12345 E., 2016/6789 K. sayılı kararı", {}},

@@ -189,6 +189,56 @@ TEST(MaskParts, TheSeedDetectorHasNoParts) {
   EXPECT_EQ(engine().mask("Yılmaz aradı.", table).masked, "Yılmaz aradı.");
 }
 
+// `detect` then `replace` on one context is `mask`, with both detectors: the same text,
+// the same new entries, the same table afterwards; and `replace` without a context builds
+// the same one from the table. The texts reuse table values, parts of known names and
+// parts of names of the text itself.
+TEST(MaskSteps, DetectThenReplaceIsMask) {
+  const std::vector<DictEntry> dict = {{"Ayşe Yılmaz", K::Kisi}, {"Kuzey Lojistik A.Ş.", K::Kurum}};
+  const std::vector<MaskEntry> rows = {entry("[KİŞİ_1]", "Mehmet Karaca", K::Kisi),
+                                       entry("[KURUM_1]", "Mavi Deniz Ltd. Şti.", K::Kurum)};
+  const std::string texts[] = {
+      "Davacı Ayşe Yılmaz ile Mehmet Karaca görüştü; Yılmaz, Karaca'nın ofisine gitti.",
+      "Kuzey Lojistik A.Ş. ile MAVİ DENİZ LTD. ŞTİ. arasında; Av. Selin Aydemir, Aydemir ve Selin.",
+      "TC 10000000146, 0532 123 45 67, selin@ornek.com, 2024/187 E.",
+      "",
+  };
+  for (Detector which : {Detector::Seed, Detector::Current}) {
+    const MaskingEngine e(dict, all_kinds(), true, which);
+    for (const std::string& text : texts) {
+      MappingTable by_mask = MappingTable::from_entries(rows);
+      std::vector<Candidate> mask_spans;
+      const MaskOutcome masked = e.mask(text, by_mask, mask_spans);
+
+      MappingTable by_steps = MappingTable::from_entries(rows);
+      const KnownValues known = e.known(by_steps);
+      const std::vector<Candidate> spans = e.detect(text, known);
+      EXPECT_EQ(spans, mask_spans) << text;
+      const MaskOutcome stepped = e.replace(text, spans, by_steps, known);
+      EXPECT_EQ(stepped.masked, masked.masked) << text;
+      EXPECT_EQ(stepped.entries, masked.entries) << text;
+      EXPECT_EQ(stepped.replaced, masked.replaced) << text;
+      EXPECT_EQ(by_steps.entries(), by_mask.entries()) << text;
+
+      MappingTable by_replace = MappingTable::from_entries(rows);
+      EXPECT_EQ(e.replace(text, e.detect(text, &by_replace), by_replace).masked, masked.masked) << text;
+    }
+  }
+}
+
+// A context is the table as it stood: a value the table gains later is not in it.
+TEST(MaskSteps, TheContextIsTheTableWhenItWasTaken) {
+  const MaskingEngine e = current_engine();
+  MappingTable table;
+  const KnownValues before = e.known(table);
+  table.insert(entry("[KURUM_1]", "Kuzey Yıldızı Pazarlama", K::Kurum));
+  const std::string text = "kuzey yıldızı pazarlama ile görüşüldü.";
+  EXPECT_TRUE(e.detect(text, before).empty());
+  const std::vector<Candidate> found = e.detect(text, e.known(table));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(text.substr(found[0].start, found[0].end - found[0].start), "kuzey yıldızı pazarlama");
+}
+
 TEST(Unmask, IssuedTokensOnly) {
   const MappingTable table = MappingTable::from_entries({
       entry("[KİŞİ_1]", "Selin Aydemir", K::Kisi),
