@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -171,10 +172,9 @@ int work(int cpu_step) {
     }
   }
   Monitor monitor;
-  int last_done = 0;
+  monitor.set_page_listener(
+      [&](bool picture) { grant_cpu_step(picture ? cpu_step : std::min(cpu_step, kTextLayerCpuSeconds)); });
   monitor.set_listener([&](int pages, int done) {
-    if (done != last_done) grant_cpu_step(cpu_step);
-    last_done = done;
     send_frame(wire::FrameType::Progress,
                wire::two_numbers(static_cast<std::uint32_t>(pages), static_cast<std::uint32_t>(done)));
   });

@@ -74,6 +74,7 @@ Result<Extraction> image(std::string_view bytes, Monitor& monitor) {
     if (!fits(width, height)) return fail(errors::image_too_large());
     PixPtr pix(tiff ? pixReadMemTiff(data, bytes.size(), i) : pixReadMem(data, bytes.size()));
     if (!pix) return fail(errors::image_damaged());
+    monitor.page_started(true);
     auto text = (*ocr)->read(pix.get(), kAssumedDpi, monitor);
     if (!text) return fail(text.error());
     if (auto within = within_text_caps(text->text.size(), out.text.size()); !within) return fail(within.error());

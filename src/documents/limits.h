@@ -36,10 +36,14 @@ inline constexpr int kOcrPagesWithoutAsking = 200;
 inline constexpr double kOcrSecondsPerPage = 2.0;
 
 // The extraction process (sandbox.h): its address space, and its processor time, which is
-// granted a step at a time: so much for opening the file and its first page, and as much
-// again from each finished page on. A file that needs more is stopped, whatever it holds.
+// granted a step at a time: so much for opening the file (a whole DOCX, UDF or text file is
+// read in this step), and again as each page starts: a full step for a page read by OCR,
+// kTextLayerCpuSeconds at most for a page's text layer, which takes milliseconds on an
+// honest page (a hundred pages in a third of a second). A file that needs more is stopped,
+// whatever it holds.
 inline constexpr std::uint64_t kExtractionAddressSpace = std::uint64_t{1} << 30;
 inline constexpr int kExtractionCpuSecondsPerStep = 30;
+inline constexpr int kTextLayerCpuSeconds = 5;
 // The program stops an extraction process that has reported nothing for this long.
 inline constexpr int kExtractionSilenceSeconds = 600;
 

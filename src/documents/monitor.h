@@ -16,7 +16,16 @@ class Monitor {
  public:
   using Listener = std::function<void(int pages, int done)>;
 
+  // Hears, on the extracting thread, that a page is about to be read: from its text layer,
+  // or from its picture by OCR (which may take far longer).
+  using PageListener = std::function<void(bool picture)>;
+
   void set_listener(Listener listener) { listener_ = std::move(listener); }
+  void set_page_listener(PageListener listener) { page_listener_ = std::move(listener); }
+
+  void page_started(bool picture) {
+    if (page_listener_) page_listener_(picture);
+  }
 
   void set_pages(int pages) {
     pages_.store(pages, std::memory_order_relaxed);
@@ -45,6 +54,7 @@ class Monitor {
   std::atomic<int> done_{0};
   std::atomic<bool> cancelled_{false};
   Listener listener_;
+  PageListener page_listener_;
 };
 
 }  // namespace orvane::documents

@@ -125,9 +125,11 @@ Result<Extraction> pdf(std::string_view bytes, Monitor& monitor) {
     if (monitor.cancelled()) return fail(errors::cancelled());
     std::unique_ptr<poppler::page> page(doc->create_page(i));
     if (!page) return fail(errors::pdf_damaged());
+    monitor.page_started(false);
     std::string text = page_text(*page);
     PageReading reading;
     if (blank(text)) {
+      monitor.page_started(true);
       auto read = ocr_page(*page, ocr, monitor);
       if (!read) return fail(read.error());
       text = std::move(read->text);

@@ -183,8 +183,10 @@ TEST(ChatClient, AnAnswerThatNeverEndsStopsAtItsBound) {
   ChatServer server;
   for (const Case& c : cases) {
     server.push({.flood = c.flood});
+#if !defined(__SANITIZE_ADDRESS__)
     reset_peak();
     const long before = peak_mib();
+#endif
     auto run = start(server.base());
     wait_end(*run);
     EXPECT_EQ(run->end->kind, EndKind::Failed) << c.what;

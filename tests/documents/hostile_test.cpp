@@ -1,10 +1,10 @@
 // Hostile files, each made here: every one ends with its clear Turkish answer instead of
 // taking the machine's memory or hours of processor time. The program's own resident
 // memory grows by less than 64 MiB for each, and the extraction process stays within its
-// address-space limit (1 GiB, so its resident memory is below that too). The processor
-// time granted per step is cut from 30 to 8 seconds here, so that the file that is only
-// stopped by it (the text-layer bomb: poppler lays out its glyphs without growing fast)
-// ends sooner; every other sample ends well within it.
+// address-space limit (1 GiB, so its resident memory is below that too). The one file
+// stopped by processor time (the text-layer bomb: poppler lays out its glyphs without
+// growing fast) ends when its page's text layer has had its 5 seconds; every other sample
+// ends well within its step.
 //
 // Not run under AddressSanitizer: its shadow memory needs terabytes of address space, so
 // a sanitizer build runs the extraction process without the address-space limit.
@@ -58,7 +58,7 @@ TEST(HostileFiles, EachEndsWithItsAnswerWithinTheLimits) {
       {"a thousand blank pages", FileKind::Pdf, ts::make_blank_pdf(1000), std::nullopt, false,
        OcrQuestion{1000, 34}},
   };
-  const ProcessExtractor extractor(extraction_helper_path(), SandboxLimits{.cpu_seconds_per_step = 8});
+  const ProcessExtractor extractor(extraction_helper_path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const long before = resident_kib();
