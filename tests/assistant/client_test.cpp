@@ -152,7 +152,9 @@ TEST(ChatClient, StopEndsTheRequestAndClosesTheConnection) {
   server.wait_client_closed();
 }
 
-// The peak of the process's resident memory since `reset_peak` (Linux), in MiB.
+#if !defined(__SANITIZE_ADDRESS__)
+// The peak of the process's resident memory since `reset_peak` (Linux), in MiB. Not in a
+// sanitizer build, whose quarantine keeps freed memory resident on purpose.
 void reset_peak() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }
@@ -164,6 +166,7 @@ long peak_mib() {
   }
   return -1;
 }
+#endif
 
 TEST(ChatClient, AnAnswerThatNeverEndsStopsAtItsBound) {
   using Flood = ChatScript::Flood;
