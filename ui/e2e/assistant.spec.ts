@@ -84,7 +84,8 @@ test('by hand: the masked text is copied, a plain copy stays masked, a pasted an
   await page.getByRole('button', { name: 'Yapay zekâ yanıtını ekle' }).click();
   const paste = page.getByRole('dialog', { name: 'Yapay zekâ yanıtını ekle' });
   await paste.getByRole('textbox', { name: 'Yapay zekâ yanıtı' }).fill(reply);
-  await paste.getByRole('button', { name: 'Yanıtı ekle' }).click();
+  // Ctrl+Enter adds it, as "Yanıtı ekle" does.
+  await paste.getByRole('textbox', { name: 'Yapay zekâ yanıtı' }).press('Control+Enter');
   await expect(paste).toBeHidden();
 
   const answer = page.locator('.msg--assistant');

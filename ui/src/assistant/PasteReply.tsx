@@ -37,7 +37,7 @@ function PasteReplyDialog({ conversationId, onClose }: { conversationId: string;
     <Dialog width={600} heading="Yapay zekâ yanıtını ekle" onClose={onClose} class="paste-dialog">
       <p class="paste-dialog__intro">
         Yapay zekâ aracının yanıtını olduğu gibi yapıştırın. [KİŞİ_1] gibi belirteçler bu sohbetin eşleme tablosuyla gerçek
-        değerlere çevrilir; yanıt cihazınızdaki kasaya kaydedilir.
+        değerlere çevrilir; yanıt cihazınızdaki kasaya kaydedilir. Ctrl+Enter ile ekleyebilirsiniz.
       </p>
       <textarea
         class="paste-dialog__text"
@@ -46,6 +46,12 @@ function PasteReplyDialog({ conversationId, onClose }: { conversationId: string;
         value={text}
         autoFocus
         onInput={(e) => setText(e.currentTarget.value)}
+        onKeyDown={(e) => {
+          // Enter makes a new line in the answer; Ctrl+Enter adds it, as in the composer.
+          if (e.key !== 'Enter' || !(e.ctrlKey || e.metaKey) || e.isComposing) return;
+          e.preventDefault();
+          void add();
+        }}
       />
       <div class="sent-dialog__footer">
         <span class="sent-dialog__spacer" />
