@@ -16,7 +16,9 @@ test('drafts stay with their conversation across switches and a lock', async ({ 
   await page.locator('.conv-row__main', { hasText: 'İcra' }).click();
   await expect(composer(page)).toHaveValue('İcra taslağı');
   await lockFromMenu(page);
-  await page.getByRole('button', { name: 'Kasayı aç' }).click();
+  // The lock screen holds the focus on "Kasayı aç": Enter opens the vault.
+  await expect(page.getByRole('button', { name: 'Kasayı aç' })).toBeFocused();
+  await page.keyboard.press('Enter');
   await expect(page.getByText('KASA AÇIK')).toBeVisible();
   await expect(composer(page)).toHaveValue('İcra taslağı');
 });

@@ -47,7 +47,14 @@ export function UnlockScreen() {
               Kasa anahtarı bu cihazın anahtar deposunda duruyor. Açmak için işletim sistemi sizden onay isteyebilir.
             </p>
             {state.error && <ErrorBox text={state.error} />}
-            <Button variant="main" wide class="vault-main-action" disabled={state.busy} onClick={() => void vault.unlockWithKeychain()}>
+            <Button
+              variant="main"
+              wide
+              class="vault-main-action"
+              autoFocus
+              disabled={state.busy}
+              onClick={() => void vault.unlockWithKeychain()}
+            >
               {state.busy ? 'Açılıyor…' : 'Kasayı aç'}
             </Button>
             <div class="vault-text-button-row">
