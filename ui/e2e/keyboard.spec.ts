@@ -60,6 +60,21 @@ test('dialogs and menus keep the focus, close on Escape and give it back', async
     await page.keyboard.press('Escape');
     await expect(box).toHaveCount(0);
   }
+  // The arrow keys move through a menu's items, round from the last to the first.
+  await page.getByRole('button', { name: 'Kira için işlemler' }).click();
+  const items = page.locator('.row-menu').getByRole('menuitem');
+  await expect(items.first()).toBeFocused();
+  await page.keyboard.press('ArrowDown');
+  await expect(items.nth(1)).toBeFocused();
+  await page.keyboard.press('ArrowDown');
+  await expect(items.first()).toBeFocused();
+  await page.keyboard.press('End');
+  await expect(items.last()).toBeFocused();
+  await page.keyboard.press('ArrowUp');
+  await expect(items.first()).toBeFocused();
+  await page.keyboard.press('Escape');
+  await expect(page.locator('.row-menu')).toHaveCount(0);
+
   // The preview: Enter confirms, and the field has the focus again afterwards.
   await composer(page).fill('Enter ile onay');
   await composer(page).press('Enter');

@@ -1,11 +1,12 @@
 import { useRef } from 'preact/hooks';
-import { IconChevronRight, IconGear, IconLock, useEscape, useFocusTrap } from '../controls';
+import { IconChevronRight, IconGear, IconLock, useEscape, useFocusTrap, useMenuArrows } from '../controls';
 
-/** The account menu; Escape closes it, and the focus starts at its first item. */
+/** The account menu; Escape closes it, the focus starts at its first item, the arrows move it. */
 export function AccountMenu({ onClose, onSettings, onLock }: { onClose: () => void; onSettings: () => void; onLock: () => void }) {
   const menu = useRef<HTMLDivElement>(null);
   useEscape(onClose);
   useFocusTrap(menu);
+  useMenuArrows(menu);
   return (
     <>
       <button type="button" class="menu-dismiss" aria-label="Menüyü kapat" onClick={onClose} />

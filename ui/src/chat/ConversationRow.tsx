@@ -1,6 +1,6 @@
 import type { ComponentChildren } from 'preact';
 import { useRef, useState } from 'preact/hooks';
-import { IconBin, IconPencil, IconThreeDots, TextField, useEscape, useFocusTrap } from '../controls';
+import { IconBin, IconPencil, IconThreeDots, TextField, useEscape, useFocusTrap, useMenuArrows } from '../controls';
 import type { SearchSnippet } from './conversationSearch';
 import type { Conversation } from './model';
 
@@ -117,11 +117,12 @@ function RenameBox({ title, onDone }: { title: string; onDone: (next: string | n
   );
 }
 
-/** The row's menu; Escape closes it, and the focus starts at its first item. */
+/** The row's menu; Escape closes it, the focus starts at its first item, the arrows move it. */
 function RowMenu({ onClose, children }: { onClose: () => void; children: ComponentChildren }) {
   const menu = useRef<HTMLDivElement>(null);
   useEscape(onClose);
   useFocusTrap(menu);
+  useMenuArrows(menu);
   return (
     <div ref={menu} class="row-menu" role="menu">
       {children}

@@ -13,7 +13,7 @@ export { Notice } from './Notice';
 export { Card } from './Card';
 export { SectionHeading, SectionLabel } from './Section';
 export { Dialog } from './Dialog';
-export { useEscape, useFocusTrap } from './modal';
+export { useEscape, useFocusTrap, useMenuArrows } from './modal';
 export { CenteredPage } from './CenteredPage';
 export { WindowCard, CardTitleBar } from './WindowCard';
 export { InfoTile } from './InfoTile';

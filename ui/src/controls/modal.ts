@@ -66,3 +66,28 @@ export function useFocusTrap(root: RefObject<HTMLElement>): void {
     };
   }, [root]);
 }
+
+/**
+ * A menu's arrow keys: ArrowDown and ArrowUp move the focus to the next and the previous
+ * item (wrapping round), Home and End to the first and the last, as menus do on the desktop.
+ */
+export function useMenuArrows(root: RefObject<HTMLElement>): void {
+  useLayoutEffect(() => {
+    const el = root.current;
+    if (!el) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (!['ArrowDown', 'ArrowUp', 'Home', 'End'].includes(event.key) || event.defaultPrevented) return;
+      const items = Array.from(el.querySelectorAll<HTMLElement>('[role=menuitem]:not([disabled])'));
+      if (items.length === 0) return;
+      event.preventDefault();
+      const at = items.indexOf(document.activeElement as HTMLElement);
+      let next = 0;
+      if (event.key === 'End') next = items.length - 1;
+      else if (event.key === 'ArrowDown') next = at < 0 ? 0 : (at + 1) % items.length;
+      else if (event.key === 'ArrowUp') next = at < 0 ? items.length - 1 : (at - 1 + items.length) % items.length;
+      items[next].focus();
+    };
+    el.addEventListener('keydown', onKey);
+    return () => el.removeEventListener('keydown', onKey);
+  }, [root]);
+}
