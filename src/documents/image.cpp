@@ -14,11 +14,6 @@ namespace orvane::documents::formats {
 
 namespace {
 
-struct PixFree {
-  void operator()(Pix* pix) const { pixDestroy(&pix); }
-};
-using PixPtr = std::unique_ptr<Pix, PixFree>;
-
 constexpr int kAssumedDpi = 300;
 
 bool fits(l_int32 width, l_int32 height) {

@@ -32,14 +32,10 @@ constexpr double kLeastReadShare = 0.5;
 // of dust or noise, not letters; the dot of an "i" at 300 dpi is about ten.
 constexpr int kLeastMarkSide = 5;
 
-struct PixFree {
-  void operator()(Pix* pix) const { pixDestroy(&pix); }
-};
-
 // The marks of ink on the thresholded page that could be letters.
 int printed_marks(Pix* binary) {
   if (binary == nullptr) return 0;
-  std::unique_ptr<Pix, PixFree> marks(
+  PixPtr marks(
       pixSelectBySize(binary, kLeastMarkSide, kLeastMarkSide, 8, L_SELECT_IF_EITHER, L_SELECT_IF_GTE, nullptr));
   l_int32 count = 0;
   if (!marks || pixCountConnComp(marks.get(), 8, &count) != 0) return 0;
@@ -69,6 +65,8 @@ Rect type_box(const tesseract::PageIterator& it) {
 }
 
 }  // namespace
+
+void PixFree::operator()(Pix* pix) const { pixDestroy(&pix); }
 
 Ocr::Ocr() : api_(std::make_unique<tesseract::TessBaseAPI>()) {}
 Ocr::~Ocr() {
@@ -148,7 +146,7 @@ Ocr::Page Ocr::read_result() {
   }
   page.text = rebuild_paragraphs(lines);
   page.reading.confidence = words == 0 ? 0 : static_cast<int>(confidence_sum / static_cast<double>(words) + 0.5);
-  std::unique_ptr<Pix, PixFree> binary(api_->GetThresholdedImage());
+  PixPtr binary(api_->GetThresholdedImage());
   const int marks = printed_marks(binary.get());
   const bool lost_text = static_cast<double>(characters) < kLeastReadShare * marks;
   const bool unsure = words > 0 && (page.reading.confidence < kDoubtfulConfidence ||

@@ -16,6 +16,12 @@ class TessBaseAPI;
 
 namespace orvane::documents {
 
+// A Leptonica image owned: freed with pixDestroy.
+struct PixFree {
+  void operator()(Pix* pix) const;
+};
+using PixPtr = std::unique_ptr<Pix, PixFree>;
+
 class Ocr {
  public:
   // ocr_unavailable when the Turkish model cannot be loaded.
