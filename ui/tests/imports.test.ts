@@ -1,12 +1,51 @@
-// The page's modules form no import circle: a feature folder may use the shared parts and
-// another feature's controllers, but nothing it imports may lead back to it. Type-only
+// The page is built in floors: a folder may import its own files and the folders on the floors
+// below it, never one on its own floor or above, and no file may lead back to itself. Type-only
 // imports count too, since they tie the modules together just the same for a reader.
 import { readdirSync, readFileSync, statSync } from 'node:fs';
-import { dirname, join, relative, resolve } from 'node:path';
+import { dirname, join, relative, resolve, sep } from 'node:path';
 import { describe, expect, it } from 'vitest';
 
 const SRC = resolve(__dirname, '../src');
 const IMPORT = /(?:^|\n)\s*(?:import|export)\b[^'";]*?from\s*['"](\.[^'"]+)['"]|(?:^|\n)\s*import\s*['"](\.[^'"]+)['"]/g;
+
+/** The page's folders, lowest floor first. */
+const FLOORS = [
+  ['bridge', 'styles'], // the core's commands; the look
+  ['controls'], // buttons, dialogs, icons
+  ['state'], // the store and the services kit every feature uses
+  ['vault', 'updates'],
+  ['chat'], // the conversations and their list
+  ['assistant'], // the AI service: connection, answers, pasted replies
+  ['settings'],
+  ['idle', 'thread'], // the idle lock; the messages of the open conversation
+  ['composer'], // the draft, its marks, the preview and the send flow
+  ['documents'], // attached files, filling the composer's tray
+  ['app'], // the root alone: wiring and layout
+];
+
+const floorOf = new Map(FLOORS.flatMap((folders, floor) => folders.map((folder) => [folder, floor] as const)));
+
+/** The top folder of a path under the page's sources, or '' for a file at the top. */
+function folderOf(path: string): string {
+  const parts = relative(SRC, path).split(sep);
+  return parts.length > 1 ? parts[0] : '';
+}
+
+/** Every import from one folder into another on the same floor or above, as 'from → to (file)'. */
+function upwardImports(graph: Map<string, string[]>): string[] {
+  const found: string[] = [];
+  for (const [file, targets] of graph) {
+    const from = folderOf(file);
+    if (from === '') continue;
+    for (const target of targets) {
+      const to = folderOf(target);
+      if (to === from) continue;
+      const [a, b] = [floorOf.get(from), floorOf.get(to)];
+      if (a === undefined || b === undefined || b >= a) found.push(`${from} → ${to} (${relative(SRC, file)})`);
+    }
+  }
+  return found;
+}
 
 function sources(dir: string): string[] {
   return readdirSync(dir).flatMap((name) => {
@@ -62,6 +101,25 @@ function circles(graph: Map<string, string[]>): string[][] {
 }
 
 describe('import graph', () => {
+  it('places every folder of the page on a floor', () => {
+    const folders = readdirSync(SRC).filter((name) => statSync(join(SRC, name)).isDirectory());
+    expect(folders.filter((folder) => !floorOf.has(folder))).toEqual([]);
+  });
+
+  it('finds an import that runs up a floor or across one', () => {
+    const at = (path: string) => join(SRC, path);
+    const graph = new Map([
+      [at('chat/a.ts'), [at('state/store.ts'), at('chat/b.ts')]],
+      [at('state/store.ts'), [at('chat/a.ts')]],
+      [at('vault/c.ts'), [at('updates/d.ts')]],
+    ]);
+    expect(upwardImports(graph)).toEqual(['state → chat (state/store.ts)', 'vault → updates (vault/c.ts)']);
+  });
+
+  it('the page runs down its floors only', () => {
+    expect(upwardImports(importGraph(sources(SRC)))).toEqual([]);
+  });
+
   it('finds a circle when there is one', () => {
     const graph = new Map([
       ['a', ['b']],

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { pageRuns, readingNote, type PageReading } from '../src/documents/reading';
+import { pageRuns, readingNote, type PageReading } from '../src/composer/readingNote';
 
 const layer: PageReading = { ocr: false, confidence: null, doubtful: false };
 const ocr = (confidence: number, doubtful = false): PageReading => ({ ocr: true, confidence, doubtful });

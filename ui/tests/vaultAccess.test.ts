@@ -4,7 +4,7 @@
 // the core's own rules are tested against the real core.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { LOCKED_TEXT, VaultController, waitText } from '../src/vault/controller';
-import { PING_INTERVAL_MS, startActivityPing } from '../src/vault/activityPing';
+import { PING_INTERVAL_MS, startActivityPing } from '../src/idle/activityPing';
 import { watchForCoreLock } from '../src/vault/lockWatch';
 import { FakeCore, vaultStatus } from './fakeBridge';
 

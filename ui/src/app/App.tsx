@@ -1,11 +1,11 @@
 import { useEffect, useMemo } from 'preact/hooks';
 import { inWindowShell, invoke as defaultInvoke, onShellEvent, type Invoke } from '../bridge';
-import { Workspace } from '../chat/Workspace';
+import { Workspace } from './Workspace';
 import { VaultScreens } from '../vault/VaultScreens';
-import { startActivityPing } from '../vault/activityPing';
-import { AppContext } from './context';
-import { connectServices, createServices } from './services';
-import { useStore } from './store';
+import { startActivityPing } from '../idle/activityPing';
+import { ServicesProvider } from '../state/services';
+import { connectServices, createServices, serviceMapOf } from './services';
+import { useStore } from '../state/store';
 
 /** The page's root: the vault stage machine, and the workspace once the vault is open. */
 export function App({ invoke = defaultInvoke }: { invoke?: Invoke }) {
@@ -13,6 +13,7 @@ export function App({ invoke = defaultInvoke }: { invoke?: Invoke }) {
     () => createServices(invoke, { target: window, updates: { onEvent: onShellEvent, available: inWindowShell() } }),
     [invoke],
   );
+  const provided = useMemo(() => serviceMapOf(services), [services]);
   useEffect(() => connectServices(services), [services]);
   const vault = useStore(services.vault);
 
@@ -27,5 +28,5 @@ export function App({ invoke = defaultInvoke }: { invoke?: Invoke }) {
   }, [ready, services]);
   useEffect(() => (ready ? startActivityPing(services.invoke) : undefined), [ready, services]);
 
-  return <AppContext.Provider value={services}>{ready ? <Workspace /> : <VaultScreens />}</AppContext.Provider>;
+  return <ServicesProvider value={provided}>{ready ? <Workspace /> : <VaultScreens />}</ServicesProvider>;
 }

@@ -1,21 +1,36 @@
 // The page's composition root: every controller that lives for the page's whole life is made
 // here once, and `connectServices` wires each feature's flow to the vault.
-import { AssistantController } from '../assistant/controller';
+import { ASSISTANT, AssistantController } from '../assistant/controller';
 import { loadConnectionWithVault } from '../assistant/followVault';
 import type { Invoke } from '../bridge';
-import { ChatController } from '../chat/controller';
-import { Drafts } from '../composer/drafts';
-import { SendFlow } from '../composer/sendFlow';
-import { DocumentController } from '../documents/controller';
+import { CHAT, ChatController } from '../chat/controller';
+import { DRAFTS, Drafts } from '../composer/drafts';
+import { SEND_FLOW, SendFlow } from '../composer/sendFlow';
+import { DOCUMENTS, DocumentController } from '../documents/controller';
 import { IdleLock, type Timers } from '../idle/idleLock';
 import { lockWhenIdle } from '../idle/lockWhenIdle';
 import { loadSettingsWithVault } from '../settings/followVault';
-import { MaskingSettingsController } from '../settings/maskingSettings';
-import { VaultPrefsController } from '../settings/vaultPrefs';
-import { UpdateController, type UpdateServices } from '../updates/controller';
-import { VaultController } from '../vault/controller';
+import { MASKING, MaskingSettingsController } from '../settings/maskingSettings';
+import { PREFS, VaultPrefsController } from '../settings/vaultPrefs';
+import { UPDATES, UpdateController, type UpdateServices } from '../updates/controller';
+import { VAULT, VaultController } from '../vault/controller';
 import { watchForCoreLock } from '../vault/lockWatch';
-import type { AppServices } from './context';
+import { INVOKE, provide, services as serviceMap, type ServiceMap } from '../state/services';
+
+/** The command caller and the controllers that live for the page's whole life. */
+export interface AppServices {
+  invoke: Invoke;
+  vault: VaultController;
+  chat: ChatController;
+  masking: MaskingSettingsController;
+  prefs: VaultPrefsController;
+  drafts: Drafts;
+  sendFlow: SendFlow;
+  documents: DocumentController;
+  assistant: AssistantController;
+  updates: UpdateController;
+  idleLock: IdleLock;
+}
 
 export interface ServiceEnvironment {
   /** Where activity is listened for (the window). */
@@ -63,4 +78,20 @@ export function connectServices(services: AppServices): () => void {
     for (const stop of stops) stop();
     services.updates.stop();
   };
+}
+
+/** The services as views reach them, each under the key its feature names it by. */
+export function serviceMapOf(services: AppServices): ServiceMap {
+  return serviceMap(
+    provide(INVOKE, services.invoke),
+    provide(VAULT, services.vault),
+    provide(CHAT, services.chat),
+    provide(MASKING, services.masking),
+    provide(PREFS, services.prefs),
+    provide(DRAFTS, services.drafts),
+    provide(SEND_FLOW, services.sendFlow),
+    provide(DOCUMENTS, services.documents),
+    provide(ASSISTANT, services.assistant),
+    provide(UPDATES, services.updates),
+  );
 }

@@ -1,11 +1,11 @@
 // Settings: the optional direct connection to an AI service (off by default).
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { useApp } from '../app/context';
-import { useStore } from '../app/store';
+import { useStore } from '../state/store';
 import { Button, Card, FormRow, SectionHeading, SectionLabel, Switch, TextField } from '../controls';
+import { useAssistant } from './controller';
 
 export function ConnectionSection() {
-  const { assistant } = useApp();
+  const assistant = useAssistant();
   const { connection, connectionError, connectionNotice } = useStore(assistant);
   const [enabled, setEnabled] = useState(connection?.enabled ?? false);
   const [baseUrl, setBaseUrl] = useState(connection?.baseUrl ?? '');

@@ -2,18 +2,19 @@
 // assistant message with its restored values, and the answer that is arriving.
 import { useMemo, useState } from 'preact/hooks';
 import { Copy, Square } from 'lucide-preact';
-import { useApp } from '../app/context';
-import { useStore } from '../app/store';
+import { useStore } from '../state/store';
 import { AppMark, Button, WordMark } from '../controls';
-import { Collapsible } from '../chat/Collapsible';
+import { Collapsible } from '../controls';
 import type { MaskEntry, Message } from '../chat/model';
 import { NOTICE_COPIED_MASKED, NOTICE_COPIED_REAL, NOTICE_COPIED_RESTORED } from './controller';
 import { completePart, replySegments, type ReplySegment } from './reply';
 import './assistant.css';
+import { useAssistant } from './controller';
+import { useChat } from '../chat/controller';
 
 /** "Maskeli metni kopyala" and "Gerçek metni kopyala" under a user message. */
 export function UserMessageActions({ message }: { message: Message }) {
-  const { assistant } = useApp();
+  const assistant = useAssistant();
   const sent = message.sentContent;
   return (
     <span class="msg-actions">
@@ -60,7 +61,7 @@ function Brand() {
 
 /** A stored answer: restored values marked; the text as received and the real copy on demand. */
 export function AssistantMessage({ message, entries }: { message: Message; entries: MaskEntry[] }) {
-  const { assistant } = useApp();
+  const assistant = useAssistant();
   const [showReceived, setShowReceived] = useState(false);
   const received = message.sentContent;
   const segments = useMemo(() => (received === null ? null : replySegments(received, entries)), [received, entries]);
@@ -95,7 +96,8 @@ export function AssistantMessage({ message, entries }: { message: Message; entri
 
 /** The answer arriving from the connected service, with its stop button. */
 export function LiveAnswerBubble() {
-  const { chat, assistant } = useApp();
+  const chat = useChat();
+  const assistant = useAssistant();
   const { activeId, entries } = useStore(chat);
   const { live } = useStore(assistant);
   const shown = live ? completePart(live.received) : '';

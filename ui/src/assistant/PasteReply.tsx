@@ -1,13 +1,14 @@
 // "Yapay zekâ yanıtını ekle": the answer the user carried back from an AI tool, pasted in.
 import { useState } from 'preact/hooks';
 import { ClipboardPaste } from 'lucide-preact';
-import { useApp } from '../app/context';
-import { useStore } from '../app/store';
+import { useStore } from '../state/store';
 import { Button, Dialog, IconButton, IconCross } from '../controls';
 import { NOTICE_COPIED_MASKED } from './controller';
+import { useAssistant } from './controller';
+import { useChat } from '../chat/controller';
 
 export function PasteReplyButton() {
-  const { chat } = useApp();
+  const chat = useChat();
   const { activeId } = useStore(chat);
   const [open, setOpen] = useState(false);
   if (activeId === null) return null;
@@ -23,7 +24,7 @@ export function PasteReplyButton() {
 }
 
 function PasteReplyDialog({ conversationId, onClose }: { conversationId: string; onClose: () => void }) {
-  const { assistant } = useApp();
+  const assistant = useAssistant();
   const [text, setText] = useState('');
   const [busy, setBusy] = useState(false);
   const add = async () => {
@@ -68,7 +69,7 @@ function PasteReplyDialog({ conversationId, onClose }: { conversationId: string;
 
 /** "Maskeli metni kopyala" in the sent-text dialog. */
 export function CopyMaskedButton({ sent }: { sent: string }) {
-  const { assistant } = useApp();
+  const assistant = useAssistant();
   return (
     <Button variant="secondary" onClick={() => void assistant.copy(sent, NOTICE_COPIED_MASKED)}>
       Maskeli metni kopyala
@@ -78,7 +79,7 @@ export function CopyMaskedButton({ sent }: { sent: string }) {
 
 /** The notice near the composer (after a copy); it closes with its button or the next one. */
 export function AssistantNotice() {
-  const { assistant } = useApp();
+  const assistant = useAssistant();
   const { notice } = useStore(assistant);
   if (!notice) return null;
   return (
@@ -97,7 +98,8 @@ export function AssistantNotice() {
 
 /** The preview's line on where the text goes. */
 export function PreviewDestination() {
-  const { chat, assistant } = useApp();
+  const chat = useChat();
+  const assistant = useAssistant();
   const { connection } = useStore(assistant);
   const { activeId, messages } = useStore(chat);
   if (connection?.enabled) {

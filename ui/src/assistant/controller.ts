@@ -1,7 +1,8 @@
 // The AI round trip on the page: the opt-in connection, copying what leaves, bringing an
 // answer back by hand, and following an answer streamed by the connected service.
+import { serviceKey, useService } from '../state/services';
 import { errorText, type Invoke } from '../bridge';
-import { Store } from '../app/store';
+import { Store } from '../state/store';
 import type { ChatController } from '../chat/controller';
 import { writeClipboard } from './clipboard';
 
@@ -204,4 +205,11 @@ export class AssistantController extends Store<AssistantState> {
       this.chat.update({ error: errorText(failure) });
     }
   }
+}
+
+/** The page's one AssistantController, as views reach it. */
+export const ASSISTANT = serviceKey<AssistantController>('assistant');
+
+export function useAssistant(): AssistantController {
+  return useService(ASSISTANT);
 }

@@ -1,4 +1,4 @@
-import { followStage } from '../app/stage';
+import { followStage } from '../vault/stage';
 import type { VaultController } from '../vault/controller';
 import type { AssistantController } from './controller';
 

@@ -1,15 +1,15 @@
 import { useMemo, useState } from 'preact/hooks';
-import { useApp } from '../app/context';
-import { useStore } from '../app/store';
+import { useStore } from '../state/store';
 import { Button, IconPlus, SearchField } from '../controls';
 import { useConversationSearch, type SearchSnippet } from './conversationSearch';
 import { ConversationRow } from './ConversationRow';
 import './search.css';
 import { DeleteDialog } from './DeleteDialog';
 import { matchesSearch, timeLabel, type Conversation } from './model';
+import { useChat } from './controller';
 
 export function ConversationList() {
-  const { chat } = useApp();
+  const chat = useChat();
   const state = useStore(chat);
   const [query, setQuery] = useState('');
   const [menuFor, setMenuFor] = useState<string | null>(null);

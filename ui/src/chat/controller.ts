@@ -2,8 +2,9 @@
 // mapping table, and the changes made to them. Created once at the page's root; it talks to
 // the core only while the vault is open, and its state survives a lock. A conversation's
 // messages load a page at a time, newest first (messagePages.ts).
+import { serviceKey, useService } from '../state/services';
 import { errorText, type Invoke } from '../bridge';
-import { Store } from '../app/store';
+import { Store } from '../state/store';
 import { asPage, cursorBefore, joinNewest, MESSAGE_PAGE, prependOlder } from './messagePages';
 import type { Conversation, MaskEntry, Message } from './model';
 
@@ -232,4 +233,11 @@ export class ChatController extends Store<ChatState> {
     }
     if (ticket === this.selection && loaded()) this.patch({ focusId: messageId });
   }
+}
+
+/** The page's one ChatController, as views reach it. */
+export const CHAT = serviceKey<ChatController>('chat');
+
+export function useChat(): ChatController {
+  return useService(CHAT);
 }

@@ -1,20 +1,32 @@
+import type { ComponentChildren } from 'preact';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { useApp } from '../app/context';
-import { useStore } from '../app/store';
+import { useStore } from '../state/store';
 import { Button } from '../controls';
-import { AttachButton, DocumentTray } from '../documents/DocumentTray';
 import { draftKey } from './drafts';
 import { markLines, markSegments, marksSummary, MEASURE_EDIT, MeasureBudget, useLiveMarks } from './liveMarks';
 import { MarkedLine } from './MarkedLine';
 import { MaskingOffDialog } from './MaskingOffDialog';
 import './composer.css';
+import { useChat } from '../chat/controller';
+import { useDrafts } from './drafts';
+import { useSendFlow } from './sendFlow';
+import { useMasking } from '../settings/maskingSettings';
+import { useInvoke } from '../state/services';
 
 const MAX_HEIGHT = 160;
 const measures = new MeasureBudget(500);
 
-/** The composer at the foot of the conversation pane. */
-export function Composer() {
-  const { chat, masking, sendFlow, drafts, invoke } = useApp();
+/**
+ * The composer at the foot of the conversation pane. The layout fills its two slots: `tray`
+ * above the field (the files being attached) and `attach` among the tools (the button that
+ * adds one).
+ */
+export function Composer({ tray, attach }: { tray?: ComponentChildren; attach?: ComponentChildren }) {
+  const chat = useChat();
+  const masking = useMasking();
+  const sendFlow = useSendFlow();
+  const drafts = useDrafts();
+  const invoke = useInvoke();
   const { sending, activeId } = useStore(chat);
   const { preview } = useStore(sendFlow);
   const enabled = useStore(masking).value.enabled;
@@ -71,7 +83,7 @@ export function Composer() {
 
   return (
     <div class="composer">
-      <DocumentTray />
+      {tray}
       {!enabled && (
         <div class="composer__warning" role="status">
           <span class="composer__warning-text">
@@ -128,7 +140,7 @@ export function Composer() {
             </span>
             {enabled ? 'Maskeleme açık' : 'Maskeleme kapalı'}
           </button>
-          <AttachButton />
+          {attach}
           <span class="composer__fill" />
           <Button variant="primary" disabled={!canSend} onClick={sendNow}>
             {sending ? 'Gönderiliyor…' : 'Gönder'}

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { Button, Dialog } from '../controls';
 import { PreviewDestination } from '../assistant/PasteReply';
-import { readingNote } from '../documents/reading';
+import { readingNote } from './readingNote';
 import type { DocumentRef, Preview } from './sendFlow';
 import { FixablePlainText, FixBar, type Fix } from './PreviewFixes';
 import { Columns, MappingSection, MaskedText, PREVIEW_WIDTH } from './SentTextParts';

@@ -2,13 +2,14 @@
 // marked value to never mask it again. A bar under the columns asks for the kind or for the
 // confirmation, and the preview is made again once the change is stored.
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { useApp } from '../app/context';
-import { useStore } from '../app/store';
+import { useStore } from '../state/store';
 import { entriesForMessage, splitSegments, type MaskEntry } from '../chat/model';
 import { Button } from '../controls';
 import { ruleShownOn, type RuleId } from '../settings/maskingSettings';
 import { RULE_ROWS } from '../settings/rules';
 import { maskFromNowOn, neverMask, selectedIn } from './previewFixes';
+import { useSendFlow } from './sendFlow';
+import { useMasking } from '../settings/maskingSettings';
 
 export type Fix = { type: 'mask'; value: string } | { type: 'except'; value: string };
 
@@ -61,7 +62,8 @@ export function FixablePlainText({ text, masked, entries, onPick }: PlainProps) 
 
 /** The question for one correction; Escape and Enter here answer the bar, not the dialog. */
 export function FixBar({ fix, onDone }: { fix: Fix; onDone: () => void }) {
-  const { masking, sendFlow } = useApp();
+  const masking = useMasking();
+  const sendFlow = useSendFlow();
   const { value: settings } = useStore(masking);
   // A kind whose rule is off would not be masked even from the dictionary.
   const kinds = RULE_ROWS.filter((row) => ruleShownOn(settings, row.id));

@@ -1,15 +1,16 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
-import { useApp } from '../app/context';
-import { useStore } from '../app/store';
+import { useStore } from '../state/store';
 import { errorText } from '../bridge';
 import { Button, Dialog } from '../controls';
 import type { Message } from '../chat/model';
 import { CopyMaskedButton } from '../assistant/PasteReply';
 import { Columns, MappingSection, MaskedText, PlainText, PREVIEW_WIDTH } from './SentTextParts';
+import { useChat } from '../chat/controller';
+import { useInvoke } from '../state/services';
 
 /** The exact text a stored message left the device as, with the values it hid. */
 export function SentTextDialog({ message, onClose }: { message: Message; onClose: () => void }) {
-  const { chat } = useApp();
+  const chat = useChat();
   const { entries } = useStore(chat);
   const sent = message.sentContent ?? null;
   const shown = useMemo(() => (sent === null ? [] : entries.filter((entry) => sent.includes(entry.token))), [sent, entries]);
@@ -48,7 +49,7 @@ export function SentTextDialog({ message, onClose }: { message: Message; onClose
 
 /** A message that left as written: says so, and how many personal values it holds today. */
 function UnmaskedNotice({ text }: { text: string }) {
-  const { invoke } = useApp();
+  const invoke = useInvoke();
   const [found, setFound] = useState<{ count: number } | { error: string } | null>(null);
   useEffect(() => {
     let current = true;

@@ -1,7 +1,8 @@
 // The composer's unsent text, one draft per conversation (and one for a conversation not yet
 // created). Kept at the page's root for the session: switching conversations, a cancelled
 // preview or a lock and unlock never lose what was typed. Drafts stay in memory only.
-import { Store } from '../app/store';
+import { serviceKey, useService } from '../state/services';
+import { Store } from '../state/store';
 
 /** The draft key of the conversation not yet created. */
 export const NEW_CONVERSATION = '';
@@ -31,4 +32,11 @@ export class Drafts extends Store<{ texts: Readonly<Record<string, string>> }> {
   restore(key: string, text: string): void {
     if (this.text(key).trim() === '') this.set(key, text);
   }
+}
+
+/** The page's one Drafts, as views reach it. */
+export const DRAFTS = serviceKey<Drafts>('drafts');
+
+export function useDrafts(): Drafts {
+  return useService(DRAFTS);
 }

@@ -2,8 +2,9 @@
 // device, and the send itself (masked through the core, or stored as written), creating the
 // conversation on its first message. The draft is emptied only once the text is on its way,
 // and put back when the send fails.
+import { serviceKey, useService } from '../state/services';
 import { errorText, type Invoke } from '../bridge';
-import { Store } from '../app/store';
+import { Store } from '../state/store';
 import type { ChatController } from '../chat/controller';
 import type { MaskEntry } from '../chat/model';
 import type { MaskingSettingsController } from '../settings/maskingSettings';
@@ -245,4 +246,11 @@ export class SendFlow extends Store<PreviewState> {
       return errorText(failure);
     }
   }
+}
+
+/** The page's one SendFlow, as views reach it. */
+export const SEND_FLOW = serviceKey<SendFlow>('sendFlow');
+
+export function useSendFlow(): SendFlow {
+  return useService(SEND_FLOW);
 }

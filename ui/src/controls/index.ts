@@ -21,3 +21,4 @@ export { ErrorBox } from './ErrorBox';
 export { ErrorLine } from './ErrorLine';
 export { AppMark, WordMark } from './AppMark';
 export * from './icons';
+export { Collapsible } from './Collapsible';

@@ -1,17 +1,13 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { inWindowShell } from '../bridge';
-import { useApp } from '../app/context';
-import { useStore } from '../app/store';
+import { useStore } from '../state/store';
 import { Button, IconCross, IconDownload } from '../controls';
-import { ocrQuestionText, type ExportFormat, type StoredDocument } from './controller';
+import { ocrQuestionText, useDocuments, type ExportFormat, type StoredDocument } from './controller';
 import './documents.css';
+import { useChat } from '../chat/controller';
 
 /** The file types the picker offers (the core recognises the file by its bytes). */
 const ACCEPT = '.pdf,.docx,.udf,.txt,.png,.jpg,.jpeg,.tif,.tiff';
-
-function useDocuments() {
-  return useApp().documents;
-}
 
 /**
  * The composer's attach button: the native open panel in the window, the browser's file
@@ -101,7 +97,7 @@ function FileRow({ file }: { file: StoredDocument }) {
  * conversation's files with their masked export, and the drop target over the window.
  */
 export function DocumentTray() {
-  const { chat } = useApp();
+  const chat = useChat();
   const documents = useDocuments();
   const { job, files, filesOf } = useStore(documents);
   const { activeId } = useStore(chat);

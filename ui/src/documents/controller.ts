@@ -2,8 +2,9 @@
 // window, or as bytes the page sends in chunks, from the file picker or a drop), its
 // extraction followed page by page until its text goes to the send flow's preview, and the
 // open conversation's stored files with their masked export.
+import { serviceKey, useService } from '../state/services';
 import { errorText, type ExportFormat, type Invoke, type JobState, type StoredDocument } from '../bridge';
-import { Store } from '../app/store';
+import { Store } from '../state/store';
 import type { ChatController } from '../chat/controller';
 import type { SendFlow } from '../composer/sendFlow';
 
@@ -200,4 +201,11 @@ export class DocumentController extends Store<DocumentsState> {
     this.patch({ job: null });
     this.chat.update({ error: errorText(failure) });
   }
+}
+
+/** The page's one DocumentController, as views reach it. */
+export const DOCUMENTS = serviceKey<DocumentController>('documents');
+
+export function useDocuments(): DocumentController {
+  return useService(DOCUMENTS);
 }

@@ -1,14 +1,14 @@
-import { useApp } from '../app/context';
-import { useStore } from '../app/store';
+import { useStore } from '../state/store';
 import { IconButton, IconCross, SectionLabel } from '../controls';
 import { AddValue } from './dictionary/AddParty';
+import { useMasking } from './maskingSettings';
 
 /**
  * The values never masked anywhere in the vault: a marked value the user clicked in the
  * preview ("Bir daha maskeleme") lands here, and can be taken out or added by hand.
  */
 export function ExceptionsSection() {
-  const { masking } = useApp();
+  const masking = useMasking();
   const { exceptions } = useStore(masking);
   return (
     <>

@@ -1,17 +1,17 @@
-import { useApp } from '../app/context';
-import { useStore } from '../app/store';
+import { useStore } from '../state/store';
 import { Badge, Card, IconShieldCheck, SectionHeading, SectionLabel, Switch } from '../controls';
 import { DictionarySection } from './dictionary/DictionarySection';
 import { ExceptionsSection } from './ExceptionsSection';
 import { ruleShownOn } from './maskingSettings';
 import { RULE_ROWS } from './rules';
+import { useMasking } from './maskingSettings';
 
 /**
  * Privacy and masking: the masking switch, the rules, the party dictionary, the values never
  * masked, ask-before-send.
  */
 export function PrivacySection() {
-  const { masking } = useApp();
+  const masking = useMasking();
   const { value, error } = useStore(masking);
 
   return (

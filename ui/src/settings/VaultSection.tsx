@@ -1,6 +1,5 @@
 import { useState } from 'preact/hooks';
-import { useApp } from '../app/context';
-import { useStore } from '../app/store';
+import { useStore } from '../state/store';
 import {
   Button,
   Card,
@@ -19,10 +18,13 @@ import {
 import { modeOf } from '../vault/controller';
 import { FORM_FIELDS, passwordFormProblems, passwordFormValid, type PasswordFormMode } from './passwordForm';
 import { idleChoicesFor } from './rules';
+import { usePrefs } from './vaultPrefs';
+import { useVault } from '../vault/controller';
 
 /** The vault: key protection and the password, the idle lock, the backup. */
 export function VaultSection() {
-  const { vault, prefs } = useApp();
+  const vault = useVault();
+  const prefs = usePrefs();
   const vaultState = useStore(vault);
   const prefsState = useStore(prefs);
   const [form, setForm] = useState<PasswordFormMode | null>(null);
@@ -187,7 +189,7 @@ interface PasswordFormProps {
 
 /** Set, change or remove the master password; stays open with its text when it fails. */
 function PasswordForm({ mode, busy, onStart, onSucceeded, onCancel }: PasswordFormProps) {
-  const { vault } = useApp();
+  const vault = useVault();
   const [current, setCurrent] = useState('');
   const [next, setNext] = useState('');
   const [repeat, setRepeat] = useState('');

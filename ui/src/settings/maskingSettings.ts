@@ -5,8 +5,9 @@
 // page shows exactly what the vault holds: a failed change drops out (with the core's error
 // text) and a later change that succeeded stays, however the answers interleave.
 // Created once at the page's root; it talks to the core only while the vault is open.
+import { serviceKey, useService } from '../state/services';
 import { errorText, type ArgsOf, type Invoke } from '../bridge';
-import { Store } from '../app/store';
+import { Store } from '../state/store';
 import { trLower } from '../chat/model';
 
 import type { DictionaryItem, MaskingSettings, RuleId } from '../bridge';
@@ -246,4 +247,11 @@ export function foldValue(text: string): string {
 /** Whether a rule's switch shows on: the rule is on (missing counts as off) and masking is on. */
 export function ruleShownOn(settings: MaskingSettings, rule: string): boolean {
   return settings.enabled && settings.rules[rule] === true;
+}
+
+/** The page's one MaskingSettingsController, as views reach it. */
+export const MASKING = serviceKey<MaskingSettingsController>('masking');
+
+export function useMasking(): MaskingSettingsController {
+  return useService(MASKING);
 }

@@ -1,7 +1,8 @@
 // The vault preferences controller: the idle-lock time kept in the vault, and the backup.
 // Created once at the page's root; `notice` and `error` live for the page's whole life.
+import { serviceKey, useService } from '../state/services';
 import { errorText, type Invoke } from '../bridge';
-import { Store } from '../app/store';
+import { Store } from '../state/store';
 import type { Stage } from '../vault/controller';
 
 export interface VaultPrefsState {
@@ -70,4 +71,11 @@ export class VaultPrefsController extends Store<VaultPrefsState> {
       this.patch({ busy: false });
     }
   }
+}
+
+/** The page's one VaultPrefsController, as views reach it. */
+export const PREFS = serviceKey<VaultPrefsController>('prefs');
+
+export function usePrefs(): VaultPrefsController {
+  return useService(PREFS);
 }

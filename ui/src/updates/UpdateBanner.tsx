@@ -1,8 +1,8 @@
-import { useApp } from '../app/context';
-import { useStore } from '../app/store';
+import { useStore } from '../state/store';
 import { Button, IconDownload } from '../controls';
 import { bannerText, type UpdateController } from './controller';
 import './updates.css';
+import { useUpdates } from './controller';
 
 /** The strip under the workspace title bar that offers a found update. */
 export function UpdateBanner({ updates }: { updates: UpdateController }) {
@@ -22,5 +22,5 @@ export function UpdateBanner({ updates }: { updates: UpdateController }) {
 
 /** The banner as the workspace mounts it, with the page's update controller. */
 export function WorkspaceUpdateBanner() {
-  return <UpdateBanner updates={useApp().updates} />;
+  return <UpdateBanner updates={useUpdates()} />;
 }

@@ -1,8 +1,9 @@
 // The update controller: asks the window shell's updater for a newer version at start and
 // every six hours, and downloads, installs and restarts on request with a progress read-out.
 // Outside the window (a browser through `orvane serve`) no updater exists and nothing is found.
+import { serviceKey, useService } from '../state/services';
 import { errorText, type Invoke, type OnShellEvent } from '../bridge';
-import { Store } from '../app/store';
+import { Store } from '../state/store';
 
 export const CHECK_INTERVAL_MS = 21_600_000;
 
@@ -109,4 +110,11 @@ export function bannerText(state: UpdateState): { text: string; button: string }
     return { text: `${name} indiriliyor…${percent}`, button };
   }
   return { text: `${name} hazır. Kurulunca uygulama yeniden başlar; kasanız ve sohbetleriniz yerinde kalır.`, button };
+}
+
+/** The page's one UpdateController, as views reach it. */
+export const UPDATES = serviceKey<UpdateController>('updates');
+
+export function useUpdates(): UpdateController {
+  return useService(UPDATES);
 }

@@ -1,12 +1,12 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { useApp } from '../app/context';
 import { Button, CenteredPage, IconCheck, IconCopy, WindowCard } from '../controls';
 import { ScreenIntro } from './ScreenIntro';
+import { useVault } from './controller';
 
 const COPIED_MS = 1600;
 
 export function RecoveryPhraseScreen({ words }: { words: string[] }) {
-  const { vault } = useApp();
+  const vault = useVault();
   const [copied, setCopied] = useState(false);
   const [written, setWritten] = useState(false);
   const timer = useRef<ReturnType<typeof setTimeout>>();

@@ -1,6 +1,5 @@
 import { useState } from 'preact/hooks';
-import { useApp } from '../app/context';
-import { useStore } from '../app/store';
+import { useStore } from '../state/store';
 import {
   Badge,
   Button,
@@ -17,9 +16,10 @@ import {
 import { passwordAcceptable, setupPasswordProblems } from './passwordRules';
 import { PhraseField } from './PhraseField';
 import { ScreenIntro } from './ScreenIntro';
+import { useVault } from './controller';
 
 export function SetupScreen() {
-  const { vault } = useApp();
+  const vault = useVault();
   const state = useStore(vault);
   const [withPassword, setWithPassword] = useState(false);
   const [password, setPassword] = useState('');

@@ -1,14 +1,14 @@
 import { useState } from 'preact/hooks';
-import { useApp } from '../app/context';
-import { useStore } from '../app/store';
+import { useStore } from '../state/store';
 import { AppMark, Button, CenteredPage, ErrorBox, IconLock, IconShieldCheck, TextField, WindowCard } from '../controls';
 import { modeOf, waitText } from './controller';
 import { PhraseField } from './PhraseField';
+import { useVault } from './controller';
 
 const CARD_TITLE = 'Orvane AI Masaüstü';
 
 export function UnlockScreen() {
-  const { vault } = useApp();
+  const vault = useVault();
   const state = useStore(vault);
   const mode = modeOf(state.status);
   const [password, setPassword] = useState('');

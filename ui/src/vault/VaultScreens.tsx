@@ -1,13 +1,13 @@
-import { useApp } from '../app/context';
-import { useStore } from '../app/store';
+import { useStore } from '../state/store';
 import { CenteredPage } from '../controls';
 import { RecoveryPhraseScreen } from './RecoveryPhraseScreen';
 import { SetupScreen } from './SetupScreen';
 import { UnlockScreen } from './UnlockScreen';
+import { useVault } from './controller';
 
 /** The screens of every stage but `ready`. */
 export function VaultScreens() {
-  const { vault } = useApp();
+  const vault = useVault();
   const state = useStore(vault);
   switch (state.stage) {
     case 'loading':

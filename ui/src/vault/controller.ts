@@ -1,7 +1,8 @@
 // The vault controller: which of the five stages the page shows, and every vault lifecycle
 // action of the page. It lives at the page's root for the page's whole life.
+import { serviceKey, useService } from '../state/services';
 import { errorText, type ArgsParameter, type CommandName, type Invoke, type ResultOf } from '../bridge';
-import { Store } from '../app/store';
+import { Store } from '../state/store';
 
 export type Stage = 'loading' | 'error' | 'setup' | 'unlock' | 'ready';
 import type { StorageMode, VaultStatus } from '../bridge';
@@ -220,4 +221,11 @@ export class VaultController extends Store<VaultState> {
     }
     return true;
   }
+}
+
+/** The page's one VaultController, as views reach it. */
+export const VAULT = serviceKey<VaultController>('vault');
+
+export function useVault(): VaultController {
+  return useService(VAULT);
 }

@@ -1,6 +1,5 @@
 import { useMemo, useState } from 'preact/hooks';
-import { useApp } from '../../app/context';
-import { useStore } from '../../app/store';
+import { useStore } from '../../state/store';
 import { errorText } from '../../bridge';
 import { Button, ErrorLine, SectionLabel, TextField } from '../../controls';
 import type { DictionaryItem } from '../maskingSettings';
@@ -10,6 +9,8 @@ import { DictionaryPage, PAGE_SIZE } from './DictionaryPage';
 import { ListImport } from './ListImport';
 import { dictionaryToCsv, namesFromCsv, searchFold, type ListedName } from './lists';
 import './dictionary.css';
+import { useMasking } from '../maskingSettings';
+import { useInvoke } from '../../state/services';
 
 type KindFilter = 'all' | string;
 
@@ -22,7 +23,8 @@ type Incoming = { from: 'paste' } | { from: 'file'; name: string; names: ListedN
  * at a time, so thousands of names stay quick to show and edit.
  */
 export function DictionarySection() {
-  const { masking, invoke } = useApp();
+  const masking = useMasking();
+  const invoke = useInvoke();
   const { dictionary } = useStore(masking);
   const [query, setQuery] = useState('');
   const [kind, setKind] = useState<KindFilter>('all');

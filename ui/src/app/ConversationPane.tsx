@@ -1,15 +1,16 @@
 import { useMemo } from 'preact/hooks';
-import { useApp } from '../app/context';
-import { useStore } from '../app/store';
+import { useStore } from '../state/store';
 import { Composer } from '../composer/Composer';
+import { AttachButton, DocumentTray } from '../documents/DocumentTray';
 import { Badge } from '../controls';
 import { AssistantNotice, PasteReplyButton } from '../assistant/PasteReply';
 import { LiveAnswerBubble } from '../assistant/MessageParts';
 import { onMaskedCopy } from '../assistant/selection';
-import { MessageList } from './MessageList';
+import { MessageList } from '../thread/MessageList';
+import { useChat } from '../chat/controller';
 
 export function ConversationPane({ onShowSent }: { onShowSent: (messageId: string) => void }) {
-  const { chat } = useApp();
+  const chat = useChat();
   const state = useStore(chat);
   const active = useMemo(() => state.list.find((c) => c.id === state.activeId) ?? null, [state.list, state.activeId]);
   const open = state.activeId !== null;
@@ -42,7 +43,7 @@ export function ConversationPane({ onShowSent }: { onShowSent: (messageId: strin
         <LiveAnswerBubble />
       </MessageList>
       <AssistantNotice />
-      <Composer />
+      <Composer tray={<DocumentTray />} attach={<AttachButton />} />
     </main>
   );
 }

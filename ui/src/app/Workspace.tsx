@@ -1,21 +1,25 @@
 import { useState } from 'preact/hooks';
-import { useApp } from '../app/context';
-import { useStore } from '../app/store';
+import { useStore } from '../state/store';
 import { SentTextDialog } from '../composer/SentTextDialog';
 import { WorkspaceOverlays } from '../composer/WorkspaceOverlays';
 import { SettingsPanel } from '../settings/SettingsPanel';
 import { WorkspaceUpdateBanner as UpdateBanner } from '../updates/UpdateBanner';
-import { AccountMenu } from './AccountMenu';
-import { ConversationList } from './ConversationList';
+import { AccountMenu } from '../chat/AccountMenu';
+import { ConversationList } from '../chat/ConversationList';
 import { ConversationPane } from './ConversationPane';
-import { Rail } from './Rail';
+import { Rail } from '../chat/Rail';
+import { useChat } from '../chat/controller';
+import { useMasking } from '../settings/maskingSettings';
+import { useVault } from '../vault/controller';
 
 /**
  * The workspace of an open vault. Its own state (open menus, dialogs, the settings panel)
  * starts afresh each time it appears; the chat controller's state is kept at the root.
  */
 export function Workspace() {
-  const { vault, chat, masking } = useApp();
+  const vault = useVault();
+  const chat = useChat();
+  const masking = useMasking();
   const vaultState = useStore(vault);
   const chatState = useStore(chat);
   const maskingError = useStore(masking).error;

@@ -4,7 +4,7 @@
 // then from the core a page at a time, and what the reader looks at stays where it was.
 import type { ComponentChildren } from 'preact';
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
-import type { MaskEntry, Message } from './model';
+import type { MaskEntry, Message } from '../chat/model';
 import { MessageView } from './MessageView';
 
 /** Messages put on the page at first, and added per step when scrolling up. */

@@ -1,4 +1,4 @@
-import type { Stage, VaultController } from '../vault/controller';
+import type { Stage, VaultController } from './controller';
 
 /** Calls `changed` with the vault's stage now and each time it becomes a different one. */
 export function followStage(vault: VaultController, changed: (stage: Stage) => void): () => void {

@@ -1,8 +1,8 @@
 import { useMemo } from 'preact/hooks';
 import { AssistantMessage, UserMessageActions } from '../assistant/MessageParts';
 import { IconShieldCheck, IconWarning } from '../controls';
-import { Collapsible } from './Collapsible';
-import { userMessageView, type MaskEntry, type Message, type Segment } from './model';
+import { Collapsible } from '../controls';
+import { userMessageView, type MaskEntry, type Message, type Segment } from '../chat/model';
 
 /** Text and entity segments; each entity shows its real value and the token it leaves as. */
 export function Segments({ segments }: { segments: Segment[] }) {

@@ -3,7 +3,7 @@
 // while the workspace is shown, input on the page tells the core about it: at most one
 // cheap `vault_status` call per interval.
 import type { Invoke } from '../bridge';
-import { ACTIVITY_EVENTS } from '../idle/idleLock';
+import { ACTIVITY_EVENTS } from './idleLock';
 
 export const PING_INTERVAL_MS = 30_000;
 
