@@ -13,7 +13,7 @@ ui: deps
 
 build: ui
 	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS)
+	cmake --build --preset release -j $(JOBS) --target orvane
 
 run: build
 	@bash scripts/run.sh

@@ -11,6 +11,9 @@ struct UrlCase {
   const char* accepted;  // null: refused
 };
 
+// ctest lists each case by what was typed, not by its bytes.
+void PrintTo(const UrlCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
+
 class BaseUrl : public ::testing::TestWithParam<UrlCase> {};
 
 TEST_P(BaseUrl, IsCheckedAndNormalised) {

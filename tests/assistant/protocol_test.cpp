@@ -18,6 +18,9 @@ struct SseCase {
   std::vector<std::string> events;  // including those flushed by finish()
 };
 
+// ctest lists each case by its name, not by its bytes.
+void PrintTo(const SseCase& c, std::ostream* os) { *os << c.name; }
+
 class SseSplit : public ::testing::TestWithParam<SseCase> {};
 
 TEST_P(SseSplit, GivesTheDataOfEachEvent) {

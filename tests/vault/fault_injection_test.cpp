@@ -65,6 +65,9 @@ struct Case {
   const char* answer;
 };
 
+// ctest lists each case by its step and answer, not by its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << '"' << c.step << "\" answered " << c.code; }
+
 class MaskedMessageFaults : public ::testing::TestWithParam<Case> {};
 
 TEST_P(MaskedMessageFaults, LeaveOnlyWholeMessages) {
@@ -142,7 +145,18 @@ INSTANTIATE_TEST_SUITE_P(EveryWriteStep, MaskedMessageFaults,
                                            Case{"INSERT INTO mask_entries", SQLITE_FULL, kDiskFull},
                                            Case{"COMMIT", SQLITE_BUSY, kBusy},
                                            Case{"INSERT INTO mask_entries", 0, ""},
-                                           Case{"COMMIT", 0, ""}));
+                                           Case{"COMMIT", 0, ""}),
+                         [](const ::testing::TestParamInfo<Case>& param_info) {
+                           // "INSERT INTO mask_entries" killed → INSERT_INTO_mask_entries_killed
+                           std::string name;
+                           for (const char* c = param_info.param.step; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                           switch (param_info.param.code) {
+                             case 0: return name + "_killed";
+                             case SQLITE_FULL: return name + "_disk_full";
+                             case SQLITE_BUSY: return name + "_busy";
+                             default: return name + "_io_error";
+                           }
+                         });
 
 // A version-1 vault as an older program wrote it, with `extra` statements run on it.
 void write_version_one(const std::filesystem::path& path, const VaultKey& key, const std::string& extra) {
