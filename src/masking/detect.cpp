@@ -12,6 +12,7 @@
 #include "masking/rules.h"
 #include "masking/turkish.h"
 #include "masking/words.h"
+#include "masking/written_again.h"
 
 namespace orvane {
 
@@ -30,7 +31,33 @@ struct NamedPeople {
   }
 };
 
-// Capitalised words of known people outside every span so far, adjacent ones joined.
+// True when word i opens a sentence or a line: capitalised there whatever it is.
+bool opens_sentence(const Words& words, std::size_t i) {
+  if (i == 0) return true;
+  const std::string_view gap = words.gap_before(i);
+  return gap.find('\n') != std::string_view::npos || gap.starts_with(". ") || gap.starts_with("! ") ||
+         gap.starts_with("? ") || gap.starts_with(": ");
+}
+
+// A month, weekday or season: the part of a name it is ("Kış", "Ocak") is one only where a
+// name stands, not at the start of a sentence, beside a number ("5 Ocak") or before "günü".
+bool is_date_word(std::string_view folded) {
+  static constexpr std::string_view kSeasons[] = {"kış", "yaz", "bahar", "güz", "ilkbahar", "sonbahar"};
+  return lexicon::is_calendar_word(folded) || std::ranges::find(kSeasons, folded) != std::end(kSeasons);
+}
+
+bool stands_as_date(const Words& words, std::size_t i) {
+  if (words.has_suffix(i) || !is_date_word(words[i].folded)) return false;
+  if (opens_sentence(words, i)) return true;
+  const bool number_before = i > 0 && words[i - 1].numeric && is_single_space(words.gap_before(i));
+  const bool number_after = i + 1 < words.size() && words[i + 1].numeric && is_single_space(words.gap_after(i));
+  const bool day_after = i + 1 < words.size() && (words[i + 1].folded.starts_with("gün") ||
+                                                  words[i + 1].folded.starts_with("ay"));
+  return number_before || number_after || day_after;
+}
+
+// Capitalised words of known people outside every span so far, adjacent ones joined, but
+// for a month, weekday or season standing as a date.
 // `words` are those of the joined lines; `kept` and the parts found are in the text's
 // offsets.
 void find_parts(const Words& words, const JoinedLines& lines, const NamedPeople& people,
@@ -43,7 +70,8 @@ void find_parts(const Words& words, const JoinedLines& lines, const NamedPeople&
     const std::size_t end = lines.end_in_source(w.end);
     while (k < kept.size() && kept[k].end <= start) ++k;
     const bool inside = k < kept.size() && kept[k].start < end;
-    const bool part = !inside && w.capitalised && w.letters && !words.is_suffix(i) && people.has_word(w.folded);
+    const bool part = !inside && w.capitalised && w.letters && !words.is_suffix(i) && people.has_word(w.folded) &&
+                      !stands_as_date(words, i);
     if (!part) {
       open = false;
       continue;
@@ -171,9 +199,16 @@ std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& di
   const std::size_t from_rules = out.size();
   rules::find_identifiers(lines.text(), enabled, out);
   const Words words(lines.text());
+  const rules::TypedLines typed = rules::typed_lines(words);
   if (on(EntityKind::Kurum)) rules::find_companies(words, out);
-  if (on(EntityKind::Adres)) rules::find_addresses(words, out);
-  if (on(EntityKind::Kisi)) rules::find_names(words, out);
+  if (on(EntityKind::Adres)) {
+    rules::find_addresses(words, out);
+    rules::find_typed_addresses(words, typed, out);
+  }
+  if (on(EntityKind::Kisi)) {
+    rules::find_names(words, out);
+    rules::find_typed_names(words, typed, out);
+  }
   if (lines.joined()) {
     for (std::size_t i = from_rules; i < out.size(); ++i) {
       out[i].start = lines.start_in_source(out[i].start);
@@ -213,9 +248,19 @@ std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& di
     if (c.kind == EntityKind::Kisi) found.add(text.substr(c.start, c.end - c.start));
   }
   const NamedPeople people{found, known.people(), dictionary_people};
-  if (people.empty()) return kept;
   std::vector<Candidate> more;
-  find_parts(words, lines, people, kept, more);
+  if (!people.empty()) find_parts(words, lines, people, kept, more);
+  // Then the people and companies found, typed again in lower case or without Turkish
+  // letters; they lie outside the parts too.
+  if (!more.empty()) {
+    std::vector<Candidate> with_parts = kept;
+    with_parts.insert(with_parts.end(), more.begin(), more.end());
+    std::ranges::sort(with_parts, {}, &Candidate::start);
+    find_written_again(text, words, lines, typed, with_parts, more);
+    std::ranges::stable_sort(more, {}, &Candidate::start);
+  } else {
+    find_written_again(text, words, lines, typed, kept, more);
+  }
   if (more.empty()) return kept;
   take_hyphenated_surnames(text, more);
   // The parts lie outside every kept span by construction: mostly a merge does.

@@ -86,6 +86,10 @@ constexpr std::uint8_t kTitle = 2;
 constexpr std::uint8_t kRole = 4;
 constexpr std::uint8_t kTitleAfter = 8;
 constexpr std::uint8_t kCalendarWord = 16;
+// The bits of `Lists::typed_given`.
+constexpr std::uint8_t kTypedGiven = 1;
+constexpr std::uint8_t kTypedGivenCommon = 2;
+constexpr std::uint8_t kTypedTitleOrRole = 4;
 
 template <class List>
 void insert_folded(FlatWordSet& set, const List& list, std::uint8_t bit) {
@@ -96,6 +100,7 @@ void insert_folded(FlatWordSet& set, const List& list, std::uint8_t bit) {
 // tables (gazetteer, lexicon, proper nouns) need no preparing: see word_tables.h.
 struct Lists {
   FlatWordSet short_lists;  // given names, titles, roles, titles after, calendar words
+  FlatWordSet typed_given;  // ascii_skeleton of the given names, titles and roles
   FlatWordSet legal_stems;
   FlatWordSet legal_prefix_stems;
   std::size_t longest_prefix_stem = 0;
@@ -111,6 +116,16 @@ struct Lists {
         "kasım", "aralık", "pazartesi", "salı", "çarşamba", "perşembe", "cuma", "cumartesi", "pazar"};
     for (std::string_view word : kCalendarWords) short_lists.insert(word, kCalendarWord);
     short_lists.build();
+    for (std::string_view name : lists::given_names()) {
+      const std::string folded = fold_key(name);
+      const bool common = word_tables::kLexicon.contains(folded) ||
+                          (short_lists.lists_of(folded) & kCalendarWord) != 0;
+      typed_given.insert(ascii_skeleton(folded), common ? kTypedGiven | kTypedGivenCommon : kTypedGiven);
+    }
+    for (const auto& list : {lists::titles(), lists::roles(), lists::titles_after()}) {
+      for (std::string_view word : list) typed_given.insert(ascii_skeleton(fold_key(word)), kTypedTitleOrRole);
+    }
+    typed_given.build();
     for (std::string_view stem : lists::legal_terms()) {
       std::string folded = fold_key(stem);
       if (char_count(folded) >= kPrefixStemChars) {
@@ -177,6 +192,18 @@ bool is_given_name(std::string_view folded) { return (short_lists_of(folded) & k
 bool is_title(std::string_view folded) { return (short_lists_of(folded) & kTitle) != 0; }
 bool is_role(std::string_view folded) { return (short_lists_of(folded) & kRole) != 0; }
 bool is_title_after(std::string_view folded) { return (short_lists_of(folded) & kTitleAfter) != 0; }
+
+bool is_typed_name(std::string_view skeleton) { return word_tables::kTypedNames.contains(skeleton); }
+bool is_typed_proper_common(std::string_view skeleton) { return word_tables::kTypedProperCommon.contains(skeleton); }
+bool is_typed_place(std::string_view skeleton) { return word_tables::kTypedPlaces.contains(skeleton); }
+bool is_typed_title_or_role(std::string_view skeleton) {
+  return (own_lists().typed_given.lists_of(skeleton) & kTypedTitleOrRole) != 0;
+}
+
+TypedGivenName typed_given_name(std::string_view skeleton) {
+  const std::uint8_t bits = own_lists().typed_given.lists_of(skeleton);
+  return {.given = (bits & kTypedGiven) != 0, .common = (bits & kTypedGivenCommon) != 0};
+}
 
 Listed listed(std::string_view folded) {
   const std::uint8_t bits = short_lists_of(folded);

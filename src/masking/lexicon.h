@@ -35,6 +35,23 @@ bool is_role(std::string_view folded);
 // A word written right after a name ("bey", "hanım", "oğlu").
 bool is_title_after(std::string_view folded);
 
+// Words typed in lower case without Turkish letters, asked by their `ascii_skeleton`:
+// - a proper noun that no common word or place is typed like ("ozdemir", "erdal");
+bool is_typed_name(std::string_view skeleton);
+// - a proper noun that a common word is also typed like ("gunes", "kaya");
+bool is_typed_proper_common(std::string_view skeleton);
+// - a province or district ("cankaya");
+bool is_typed_place(std::string_view skeleton);
+// - a title, a role or a word written after a name ("av", "avukat", "hanim"): no name;
+bool is_typed_title_or_role(std::string_view skeleton);
+// - a given name of the program's list ("sukru"), and whether the list's word is also a
+//   common word or a month or weekday ("umut", "bahar", "cuma").
+struct TypedGivenName {
+  bool given = false;
+  bool common = false;
+};
+TypedGivenName typed_given_name(std::string_view skeleton);
+
 // The short lists above that hold a word, from one look-up, for a caller that asks
 // several of them about the same word.
 struct Listed {

@@ -57,6 +57,36 @@ std::string tr_lower(std::string_view text) {
   return out;
 }
 
+std::string ascii_skeleton(std::string_view folded) {
+  std::string out;
+  out.reserve(folded.size());
+  for (std::size_t pos = 0; pos < folded.size(); ++pos) {
+    const auto lead = static_cast<unsigned char>(folded[pos]);
+    if ((lead == 0xC3 || lead == 0xC4 || lead == 0xC5) && pos + 1 < folded.size()) {
+      char plain = 0;
+      switch ((lead << 8) | static_cast<unsigned char>(folded[pos + 1])) {
+        case 0xC3A7: plain = 'c'; break;  // ç
+        case 0xC49F: plain = 'g'; break;  // ğ
+        case 0xC4B1: plain = 'i'; break;  // ı
+        case 0xC3B6: plain = 'o'; break;  // ö
+        case 0xC59F: plain = 's'; break;  // ş
+        case 0xC3BC: plain = 'u'; break;  // ü
+        case 0xC3A2: plain = 'a'; break;  // â
+        case 0xC3AE: plain = 'i'; break;  // î
+        case 0xC3BB: plain = 'u'; break;  // û
+        default: break;
+      }
+      if (plain != 0) {
+        out.push_back(plain);
+        ++pos;
+        continue;
+      }
+    }
+    out.push_back(folded[pos]);
+  }
+  return out;
+}
+
 std::string fold_key(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -27,6 +27,12 @@ std::string tr_lower(std::string_view text);
 // joined with single spaces. Whitespace only gives the empty key.
 std::string fold_key(std::string_view text);
 
+// A folded text as it is typed without Turkish letters: ç, ğ, ı, ö, ş, ü and the
+// circumflexed â, î, û become c, g, i, o, s, u, a, i, u; every other byte stays. One
+// character gives one character, so the n-th character of the result stands for the n-th
+// of the input.
+std::string ascii_skeleton(std::string_view folded);
+
 // The values of the text's characters when every one is an ASCII digit; none otherwise.
 // The empty text gives an empty list.
 std::optional<std::vector<std::uint32_t>> digits(std::string_view text);

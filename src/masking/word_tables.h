@@ -59,6 +59,12 @@ extern const WordTable kNeighbourhoods;
 extern const WordTable kProperNouns;
 // Common words, minus those that are another entry plus one of the suffixes below.
 extern const WordTable kLexicon;
+// Proper nouns as typed in lower case without Turkish letters (`ascii_skeleton`): those no
+// common word or place is typed like ("tolga", "ozdemir"), and those one is ("gunes", "kaya").
+extern const WordTable kTypedNames;
+extern const WordTable kTypedProperCommon;
+// Provinces and districts as typed so ("basaksehir", "cankaya").
+extern const WordTable kTypedPlaces;
 // The inflection suffixes the generator removed derived words by, longest first.
 extern const std::string_view kLexiconSuffixes;
 

@@ -203,6 +203,59 @@ TEST(CurrentDetect, NamesInContext) {
   });
 }
 
+// Chat and SMS text typed in lower case, often without Turkish letters: names and
+// addresses are told by their words, a common word only with a cue.
+TEST(CurrentDetect, TypedInLowerCase) {
+  expect_spans({
+      // A word that can only be a name, or a given name that is no common word.
+      {"bugun ozdemir ile gorustuk", {"ozdemir"}},
+      {"erdal aradi mi", {"erdal"}},
+      // A given name that is also a common word needs its cue; "ile" follows any noun.
+      {"oglum tolga aksam gelir", {"tolga"}},
+      {"hakan diye biri imzaladi", {"hakan"}},
+      {"dr umut bahar stres yasamasin dedi", {"umut bahar"}},
+      {"umut ederim yarin gelir", {}},
+      {"kuzey yildizi pazarlama ile gorustuk", {}},
+      // A chat line's speaker, with a common word at its end left out.
+      {"[14.10.2025 09:12] sukru ocak: gunaydin", {"sukru ocak"}},
+      {"[14.10.2025 09:15] fatmagul muhasebe: tamam", {"fatmagul"}},
+      // Titles and words after a name are none.
+      {"avukat hanim aradi", {}},
+      // A line with capitalised words is read by the other rules.
+      {"Bugün tolga ile görüştük.", {}},
+      // Addresses: the neighbourhood, the street and door, the district and province.
+      {"kocatepe mh 18 sk no 7 d 4 cankaya benim evim", {"kocatepe mh 18 sk no 7 d 4 cankaya"}},
+      {"adresi kayasehir mh. 57. sk. no:12 basaksehir istanbul, elektrik", {"kayasehir mh. 57. sk. no:12 basaksehir istanbul"}},
+      {"kocatepe mh oturuyor", {}},
+  });
+}
+
+// A person or company the text names properly is found again where it is typed in lower
+// case or without Turkish letters; a part that is also a common word only with a cue.
+TEST(CurrentDetect, WrittenAgainInLowerCase) {
+  const std::string text =
+      "Müvekkil Şükrü Ocak, eşi Güneş Ocak. Borçlu Toprak Yapı Market Ltd. Şti.\n"
+      "[14.10.2025 09:12] nurettin: sukru ocak borcunu odemedi\n"
+      "[14.10.2025 09:13] nurettin: toprak yapi market hala odemedi, esim gunes biliyor\n"
+      "[14.10.2025 09:14] nurettin: gunes batmadan gel, kis gelmeden\n";
+  const std::vector<std::string> got = spans(text);
+  const std::multiset<std::string> hits(got.begin(), got.end());
+  EXPECT_EQ(hits.count("sukru ocak"), 1u) << ::testing::PrintToString(got);
+  EXPECT_EQ(hits.count("toprak yapi market"), 1u) << ::testing::PrintToString(got);
+  EXPECT_EQ(hits.count("gunes"), 1u) << "only the one after esim: " << ::testing::PrintToString(got);
+  EXPECT_EQ(hits.count("kis"), 0u) << ::testing::PrintToString(got);
+}
+
+// A month, weekday or season that is part of a known name stays a date where it stands as
+// one, and is the name elsewhere.
+TEST(CurrentDetect, PartsThatAreDatesStayDates) {
+  const std::string text =
+      "Davacı Nurettin Kış ve Şükrü Ocak. Kış aylarında ödeme yapılmadı; 5 Ocak 2025 tarihinde "
+      "Kış'ın hesabına yatırıldı, ayrıca Ocak ile görüşüldü.";
+  const std::vector<std::string> got = spans(text);
+  EXPECT_EQ(got, (std::vector<std::string>{"Nurettin Kış", "Şükrü Ocak", "Kış", "Ocak"}));
+}
+
 TEST(CurrentDetect, LegalLanguageIsNoName) {
   expect_spans({
       {"Türk Borçlar Kanunu'nun 315. maddesi", {}},

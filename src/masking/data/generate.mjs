@@ -68,7 +68,10 @@ for (const line of readFileSync(dicPath, 'utf8').split('\n').slice(1)) {
   if (!word || word.includes("'") || word.includes('.')) continue;
   const chars = [...word].length;
   if (chars < 2 || chars > 12) continue;
-  if (word[0] !== word[0].toLowerCase()) proper.add(word);
+  // Acronyms ("TMMOB", "FAO") are no names.
+  if (word[0] !== word[0].toLowerCase()) {
+    if ([...word].filter((c) => c !== c.toLowerCase()).length === 1) proper.add(word);
+  }
   else lexicon.add(trLower(word));
 }
 const derived = (w) =>
@@ -120,6 +123,48 @@ constexpr WordTable k${name}{{k${name}Entries, sizeof k${name}Entries - 1}, k${n
 
 const foldedPlaces = new Set([...provinces, ...districts].map(foldKey));
 const foldedProper = [...proper].map(foldKey).filter((w) => !foldedPlaces.has(w));
+
+// The program's `ascii_skeleton`: a folded word as it is typed without Turkish letters.
+const asciiSkeleton = (s) =>
+  s.replace(/ç/g, 'c').replace(/ğ/g, 'g').replace(/ı/g, 'i').replace(/ö/g, 'o').replace(/ş/g, 's')
+    .replace(/ü/g, 'u').replace(/â/g, 'a').replace(/î/g, 'i').replace(/û/g, 'u');
+// Proper nouns as typed in lower case without Turkish letters, split by whether a common
+// word or a place is typed the same ("gunes" is also güneş, "kaya" also kaya): those that
+// are not can only be names ("tolga", "ozdemir", "sukru").
+// Country and language names in Turkish (from the ICU data node carries): proper nouns, but
+// never a person's name ("romanya", "macarca").
+const letters = 'abcdefghijklmnopqrstuvwxyz';
+const codes = [...letters].flatMap((a) => [...letters].map((b) => a + b));
+const countries = new Set();
+for (const [type, upper] of [['region', true], ['language', false]]) {
+  const names = new Intl.DisplayNames(['tr'], { type, fallback: 'none' });
+  for (const code of codes) {
+    let name;
+    try {
+      name = names.of(upper ? code.toUpperCase() : code);
+    } catch {
+      continue;
+    }
+    if (name) for (const word of foldKey(name).split(' ')) countries.add(word);
+  }
+}
+const properSet = new Set(foldedProper);
+// A proper noun made from another by a suffix: its inflected forms ("nilüferle") and the
+// words for its people and its language ("avrupalı", "kıbrıslı", "romanyalılık").
+const madeFrom = (w) =>
+  [...suffixes, 'lı', 'li', 'lu', 'lü', 'lık', 'lik', 'luk', 'lük', 'lılık', 'lilik', 'ca', 'ce', 'ça', 'çe'].some((s) => {
+    if (!w.endsWith(s) || [...w].length - [...s].length < 3) return false;
+    const stem = w.slice(0, -s.length);
+    return properSet.has(stem) || foldedPlaces.has(stem) || countries.has(stem);
+  });
+const typedCommon = new Set([...lexicon, ...foldedPlaces, ...countries].map(asciiSkeleton));
+// Derivations a name does not hold: -lık/-lik and their softened forms, -izm, -laşt-.
+const derivation = /l[ıiuü][kğ]|izm|l[ae]şt|[cç][ıiuü]l[ıiuü][kğ]/u;
+const typedProper = [
+  ...new Set(
+    foldedProper.filter((w) => !countries.has(w) && !madeFrom(w) && !derivation.test(w)).map(asciiSkeleton),
+  ),
+].filter((w) => [...w].length >= 4);
 const literal = (text) => 'R"ORVANE(' + text + ')ORVANE"';
 
 writeFileSync(
@@ -134,6 +179,9 @@ ${table('Places', foldedPlaces)}
 ${table('Neighbourhoods', [...neighbourhoods].map(foldKey))}
 ${table('ProperNouns', foldedProper)}
 ${table('Lexicon', stems)}
+${table('TypedNames', typedProper.filter((w) => !typedCommon.has(w)))}
+${table('TypedProperCommon', typedProper.filter((w) => typedCommon.has(w)))}
+${table('TypedPlaces', [...foldedPlaces].map(asciiSkeleton))}
 const std::string_view kLexiconSuffixes = ${literal(suffixes.join('\n'))};
 
 }  // namespace orvane::word_tables
