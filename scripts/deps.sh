@@ -21,7 +21,7 @@ PACKAGES=(
   minisign lintian desktop-file-utils appstream librsvg2-bin ripgrep
   xvfb xauth x11-utils xdotool imagemagick dbus dbus-x11 gnome-keyring libsecret-tools
   chromium fonts-dejavu-core
-  hunspell-tr libphonenumber-dev
+  hunspell-tr hunspell-en-us libphonenumber-dev
   python3 python3-argon2 python3-cryptography
   nodejs
 )
@@ -67,7 +67,7 @@ if [ ${#missing[@]} -gt 0 ] || [ $need_backports -eq 1 ]; then
   fi
 fi
 
-# The page's packages, and the build-time data of detection (the gazetteer).
+# The page's packages, and the build-time data of detection (the gazetteer, given names).
 for dir in ui src/masking/data; do
   if [ -f "$dir/package-lock.json" ]; then
     stamp=$dir/node_modules/.orvane-lock

@@ -188,7 +188,11 @@ bool is_common_word(std::string_view folded) { return common(own_lists(), folded
 bool is_exact_common_word(std::string_view folded) { return in_lexicon(folded); }
 bool is_calendar_word(std::string_view folded) { return (short_lists_of(folded) & kCalendarWord) != 0; }
 bool is_proper_noun(std::string_view folded) { return word_tables::kProperNouns.contains(folded); }
-bool is_given_name(std::string_view folded) { return (short_lists_of(folded) & kGivenName) != 0; }
+bool is_given_name(std::string_view folded) {
+  return (short_lists_of(folded) & kGivenName) != 0 || word_tables::kGivenNames.contains(folded);
+}
+bool is_foreign_given_name(std::string_view folded) { return word_tables::kForeignGivenNames.contains(folded); }
+bool is_english_word(std::string_view folded) { return word_tables::kEnglishWords.contains(folded); }
 bool is_title(std::string_view folded) { return (short_lists_of(folded) & kTitle) != 0; }
 bool is_role(std::string_view folded) { return (short_lists_of(folded) & kRole) != 0; }
 bool is_title_after(std::string_view folded) { return (short_lists_of(folded) & kTitleAfter) != 0; }
@@ -207,7 +211,7 @@ TypedGivenName typed_given_name(std::string_view skeleton) {
 
 Listed listed(std::string_view folded) {
   const std::uint8_t bits = short_lists_of(folded);
-  return {.given_name = (bits & kGivenName) != 0,
+  return {.given_name = (bits & kGivenName) != 0 || word_tables::kGivenNames.contains(folded),
           .title = (bits & kTitle) != 0,
           .role = (bits & kRole) != 0,
           .title_after = (bits & kTitleAfter) != 0,

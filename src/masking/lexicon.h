@@ -22,8 +22,14 @@ bool is_exact_common_word(std::string_view folded);
 bool is_calendar_word(std::string_view folded);
 // A proper noun of the spelling dictionary that is no place ("acar", "abdullah").
 bool is_proper_noun(std::string_view folded);
-// A Turkish given name ("zeynep", "kasım", "hüseyin").
+// A Turkish given name: the program's list ("zeynep", "kasım", "hüseyin") and a packaged
+// list's names that are no common word.
 bool is_given_name(std::string_view folded);
+// A given name of the main European languages that is no common word ("james", "malin");
+// some are places too ("london"), so one is a name only beside another name word.
+bool is_foreign_given_name(std::string_view folded);
+// A common English word ("agreement", "dear").
+bool is_english_word(std::string_view folded);
 // A word of legal, court, institution or document language, a heading word, a Latin
 // maxim's word, or the beginning of one ("mahkemenizin", "kanunu", "dilekçesi"): never
 // part of a person's name.

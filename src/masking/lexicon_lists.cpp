@@ -122,6 +122,9 @@ constexpr std::string_view kTitles[] = {
     "sayın", "sn", "av", "avukat", "dr", "prof", "doç", "doçent", "profesör", "uzm", "yrd",
     "hakim", "hâkim", "savcı", "stajyer", "müh", "mak", "inş", "smmm", "ymm", "bilirkişi",
     "arabulucu", "bay", "bayan", "ecz", "op", "mimar", "mim",
+    // Salutations and titles of letters and e-mails in other languages (folded the Turkish
+    // way: "Mr" is "mr", "Miss" is "mıss").
+    "dear", "mr", "mrs", "ms", "mıss", "sır", "madam", "herr", "frau", "monsieur", "madame", "señor", "señora",
 };
 
 constexpr std::string_view kRoles[] = {

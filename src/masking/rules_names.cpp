@@ -24,7 +24,8 @@ namespace {
 
 // `Proper` is a common word that is also a proper noun ("Buse", "Damla", "Rahim"): a name
 // only with a cue.
-enum class Cls { Stop, Initial, Given, Common, Proper, Place, Other };
+// `Foreign` is a given name of another language: a name word beside another, never alone.
+enum class Cls { Stop, Initial, Given, Foreign, Common, Proper, Place, Other };
 
 // An all-caps word right after an all-caps given name is a surname, however short
 // ("SELÇUK ARAS", "ALİ EGE").
@@ -60,6 +61,9 @@ Cls classify(const Words& words, std::size_t i) {
       !after_capital_given_name(words, i)) {
     return Cls::Stop;
   }
+  if (lexicon::is_foreign_given_name(f)) return Cls::Foreign;
+  // English running text in e-mails and contracts ("Distribution Agreement", "Dear").
+  if (lexicon::is_english_word(f) && !lexicon::is_proper_noun(f)) return Cls::Common;
   if (lexicon::is_place(f)) return Cls::Place;
   if (lexicon::is_common_word(f)) return lexicon::is_proper_noun(f) ? Cls::Proper : Cls::Common;
   return Cls::Other;
@@ -183,6 +187,7 @@ void find_names(const Words& words, std::vector<Candidate>& out) {
       --j;
     }
     std::size_t given = 0;
+    std::size_t foreign = 0;
     std::size_t common = 0;
     std::size_t other = 0;
     std::size_t proper = 0;
@@ -191,15 +196,16 @@ void find_names(const Words& words, std::vector<Candidate>& out) {
       if (cls[k] == Cls::Initial) continue;
       ++count;
       given += cls[k] == Cls::Given ? 1u : 0u;
+      foreign += cls[k] == Cls::Foreign ? 1u : 0u;
       other += cls[k] == Cls::Other ? 1u : 0u;
       proper += cls[k] == Cls::Proper ? 1u : 0u;
       common += (cls[k] == Cls::Common || cls[k] == Cls::Proper || cls[k] == Cls::Place) ? 1u : 0u;
     }
     std::uint8_t conf = 0;
     const bool cue = cue_before(words, i) || cue_after(words, j) || chat_speaker(words, i, j);
-    if (cue && given + other + proper > 0) {
+    if (cue && given + foreign + other + proper > 0) {
       conf = confidence::kNameInContext;
-    } else if (count >= 2 && (given > 0 || common == 0)) {
+    } else if (count >= 2 && (given + foreign > 0 || common == 0)) {
       conf = confidence::kNameRun;
     } else if (count == 1 && given == 1 && !lexicon::is_exact_common_word(words[i].folded)) {
       conf = confidence::kSingleName;

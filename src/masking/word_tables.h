@@ -65,6 +65,12 @@ extern const WordTable kTypedNames;
 extern const WordTable kTypedProperCommon;
 // Provinces and districts as typed so ("basaksehir", "cankaya").
 extern const WordTable kTypedPlaces;
+// Given names of Turkish, and of the main European languages but Turkish, that are no
+// common word, place, country or language.
+extern const WordTable kGivenNames;
+extern const WordTable kForeignGivenNames;
+// Common English words.
+extern const WordTable kEnglishWords;
 // The inflection suffixes the generator removed derived words by, longest first.
 extern const std::string_view kLexiconSuffixes;
 

@@ -256,6 +256,18 @@ TEST(CurrentDetect, PartsThatAreDatesStayDates) {
   EXPECT_EQ(got, (std::vector<std::string>{"Nurettin Kış", "Şükrü Ocak", "Kış", "Ocak"}));
 }
 
+// Foreign parties in e-mails and contracts: given names of other languages make a name
+// beside another name word, never alone; English phrases and salutations are no names.
+TEST(CurrentDetect, ForeignNamesAndEnglishPhrases) {
+  expect_spans({
+      {"Dear Mr Hans Müller,", {"Hans Müller"}},
+      {"The agreement was signed by Malin Lindqvist.", {"Malin Lindqvist"}},
+      {"The Distribution Agreement and the Original Message follow.", {}},
+      {"London office: closed.", {}},
+      {"INTERNATIONAL SALES CONTRACT", {}},
+  });
+}
+
 TEST(CurrentDetect, LegalLanguageIsNoName) {
   expect_spans({
       {"Türk Borçlar Kanunu'nun 315. maddesi", {}},
