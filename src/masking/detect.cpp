@@ -203,6 +203,7 @@ std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& di
   if (on(EntityKind::Kurum)) rules::find_companies(words, out);
   if (on(EntityKind::Adres)) {
     rules::find_addresses(words, out);
+    rules::find_foreign_addresses(words, out);
     rules::find_typed_addresses(words, typed, out);
   }
   if (on(EntityKind::Kisi)) {

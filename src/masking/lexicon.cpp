@@ -192,6 +192,7 @@ bool is_given_name(std::string_view folded) {
   return (short_lists_of(folded) & kGivenName) != 0 || word_tables::kGivenNames.contains(folded);
 }
 bool is_foreign_given_name(std::string_view folded) { return word_tables::kForeignGivenNames.contains(folded); }
+bool is_country(std::string_view folded) { return word_tables::kCountries.contains(folded); }
 bool is_english_word(std::string_view folded) { return word_tables::kEnglishWords.contains(folded); }
 bool is_title(std::string_view folded) { return (short_lists_of(folded) & kTitle) != 0; }
 bool is_role(std::string_view folded) { return (short_lists_of(folded) & kRole) != 0; }

@@ -28,6 +28,8 @@ bool is_given_name(std::string_view folded);
 // A given name of the main European languages that is no common word ("james", "malin");
 // some are places too ("london"), so one is a name only beside another name word.
 bool is_foreign_given_name(std::string_view folded);
+// A country's name, one or more folded words ("türkiye", "united kingdom").
+bool is_country(std::string_view folded);
 // A common English word ("agreement", "dear").
 bool is_english_word(std::string_view folded);
 // A word of legal, court, institution or document language, a heading word, a Latin

@@ -17,8 +17,11 @@ namespace orvane::rules {
 void find_identifiers(std::string_view text, const KindSet& enabled, std::vector<Candidate>& out);
 // Companies, foundations, associations and cooperatives ending in their legal form.
 void find_companies(const Words& words, std::vector<Candidate>& out);
-// Whole postal addresses around a street keyword.
+// Whole postal addresses around a street keyword, with the postcode, town and country
+// written after them.
 void find_addresses(const Words& words, std::vector<Candidate>& out);
+// Addresses of other countries around a street and its house number.
+void find_foreign_addresses(const Words& words, std::vector<Candidate>& out);
 // Person names in context.
 void find_names(const Words& words, std::vector<Candidate>& out);
 // The lines typed in lower case: no capitalised word but acronyms and a chat line's

@@ -6,6 +6,9 @@
 // column, a bracket or a comma (but for "Osmangazi ilçesi, " written before it); trailing capitalised words that are not a district or
 // province of the gazetteer are left out. A lone "X Mahallesi" with nothing after it is no
 // address (a land-registry description names the neighbourhood alone).
+#include <algorithm>
+#include <string>
+
 #include "masking/lexicon.h"
 #include "masking/rules.h"
 
@@ -123,7 +126,124 @@ std::size_t district_before(const Words& words, std::size_t first) {
   return first;
 }
 
+// A capitalised word of a city's or country's name: any capitalised word of letters.
+bool name_word(const Word& w) { return w.letters && w.capitalised; }
+
+// A postcode: four or five digits ("34394", "8002"), a Swedish "411 38", a British
+// "LS2 7QT" or "SW1A 1AA", a US state and ZIP ("WA 98101"). The index after it, or `i`.
+std::size_t postcode_end(const Words& words, std::size_t i) {
+  const auto digits = [&](std::size_t k, std::size_t low, std::size_t high) {
+    return k < words.size() && words[k].numeric && words[k].chars >= low && words[k].chars <= high;
+  };
+  const auto spaced = [&](std::size_t k) { return k + 1 < words.size() && is_single_space(words.gap_after(k)); };
+  if (digits(i, 3, 3) && spaced(i) && digits(i + 1, 2, 2)) return i + 2;
+  if (digits(i, 4, 5)) return i + 1;
+  const auto upper_mixed = [&](std::size_t k) {
+    return k < words.size() && words[k].all_caps && words[k].chars >= 2 && words[k].chars <= 4;
+  };
+  if (upper_mixed(i) && words[i].letters && words[i].chars == 2 && spaced(i) && digits(i + 1, 5, 5)) return i + 2;
+  if (upper_mixed(i) && !words[i].letters && spaced(i) && (upper_mixed(i + 1) || words[i + 1].chars == 3)) {
+    return i + 2;  // British: outward and inward codes, each of letters and digits
+  }
+  return i;
+}
+
+// The index after a country's name of one or two words at `i`, or `i`.
+std::size_t country_end(const Words& words, std::size_t i) {
+  if (i >= words.size() || !name_word(words[i])) return i;
+  if (i + 1 < words.size() && is_single_space(words.gap_after(i)) && name_word(words[i + 1])) {
+    std::string two(words[i].folded);
+    two += ' ';
+    two += words[i + 1].folded;
+    if (lexicon::is_country(two)) return i + 2;
+  }
+  return lexicon::is_country(words[i].folded) ? i + 1 : i;
+}
+
+// What follows a street and its number, each part after a comma: "Suite 410", the postcode
+// and town ("16140 Nilüfer/Bursa", "Leeds LS2 7QT", "Seattle, WA 98101"), the country.
+// The index of the address's last word.
+std::size_t address_tail(const Words& words, std::size_t last) {
+  static constexpr std::string_view kUnits[] = {"suite", "unit", "floor", "apt", "kat", "daire", "no"};
+  while (last + 1 < words.size() && words.gap_after(last) == ", ") {
+    std::size_t k = last + 1;
+    if (const std::size_t c = country_end(words, k); c > k) {
+      last = c - 1;
+      continue;
+    }
+    if (one_of(words[k].folded, kUnits) && k + 1 < words.size() && words[k + 1].numeric &&
+        joins(words.gap_after(k))) {
+      last = k + 1;
+      continue;
+    }
+    // The postcode, before the town or after it.
+    std::size_t after = postcode_end(words, k);
+    std::size_t town = after;
+    while (town < words.size() && name_word(words[town]) && town - after < 3 &&
+           (town == after ? (after == k || is_single_space(words.gap_before(town)))
+                          : (is_single_space(words.gap_before(town)) || words.gap_before(town) == "/"))) {
+      ++town;
+    }
+    if (town == after && after == k) break;  // neither postcode nor town
+    std::size_t end = town;
+    if (after == k && town < words.size() && is_single_space(words.gap_before(town))) {
+      end = std::max(end, postcode_end(words, town));  // "Leeds LS2 7QT"
+    }
+    // A town alone must be followed by more of the address, or be a place we know.
+    if (after == k && end == town) {
+      const bool known = lexicon::is_place(words[k].folded);
+      const bool more = town < words.size() && words.gap_before(town) == ", " &&
+                        (postcode_end(words, town) > town || country_end(words, town) > town);
+      if (!known && !more) break;
+    }
+    last = end - 1;
+  }
+  return last;
+}
+
+// Street names of other countries: German and Swedish compounds ("Hauptstraße",
+// "Storgatan"), and English street words after the street's name ("Carlow Street").
+bool foreign_street(const Word& w) {
+  static constexpr std::string_view kCompoundEnds[] = {"straße", "strasse", "str", "weg", "ring", "allee",
+                                                       "platz", "gasse", "damm", "gatan", "vägen", "gränd"};
+  static constexpr std::string_view kStreetWords[] = {"street", "road", "avenue", "ave", "way", "lane",
+                                                      "boulevard", "blvd", "drive", "yard", "square", "rue"};
+  if (!w.letters || !w.capitalised) return false;
+  for (std::string_view end : kCompoundEnds) {
+    if (w.folded.size() > end.size() + 2 && w.folded.ends_with(end)) return true;
+  }
+  return one_of(w.folded, kStreetWords);
+}
+
 }  // namespace
+
+// Addresses of other countries: "Hauptstraße 5, 10115 Berlin, Deutschland", "Storgatan 14,
+// 411 38 Göteborg, Sweden", "22 Carlow Street, Leeds LS2 7QT, United Kingdom", "1450
+// Alaskan Way, Suite 410, Seattle, WA 98101, USA". The street with its house number, then
+// the parts after commas as `address_tail` reads them; a street with nothing after it is
+// no address.
+void find_foreign_addresses(const Words& words, std::vector<Candidate>& out) {
+  std::size_t covered_until = 0;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i < covered_until || !foreign_street(words[i])) continue;
+    std::size_t first = i;
+    std::size_t last = i;
+    if (i + 1 < words.size() && is_single_space(words.gap_after(i)) && words[i + 1].numeric) {
+      last = i + 1;  // "Storgatan 14"
+    } else {
+      // "22 Carlow Street", "1450 Alaskan Way": the street's name, one to three capitalised
+      // words, after the house number.
+      std::size_t k = i;
+      while (k > covered_until && i - k < 3 && name_word(words[k - 1]) && is_single_space(words.gap_after(k - 1))) --k;
+      if (k == i || k == 0 || !words[k - 1].numeric || !is_single_space(words.gap_after(k - 1))) continue;
+      first = k - 1;
+    }
+    const std::size_t tail = address_tail(words, last);
+    if (tail == last) continue;
+    out.push_back({words[first].start, words[tail].end, confidence::kAddress, EntityKind::Adres});
+    covered_until = tail + 1;
+  }
+}
 
 void find_addresses(const Words& words, std::vector<Candidate>& out) {
   const std::string_view text = words.text();
@@ -167,6 +287,7 @@ void find_addresses(const Words& words, std::vector<Candidate>& out) {
       numbered |= k > i && (p == Part::Number || p == Part::Component);
     }
     if (anchors < 2 && !numbered) continue;
+    last = address_tail(words, last);
     std::size_t end = words[last].end;
     if (abbreviation(words[last]) && end < text.size() && text[end] == '.') ++end;
     out.push_back({words[first].start, end, confidence::kAddress, EntityKind::Adres});

@@ -69,6 +69,9 @@ extern const WordTable kTypedPlaces;
 // common word, place, country or language.
 extern const WordTable kGivenNames;
 extern const WordTable kForeignGivenNames;
+// Country names in Turkish and the main European languages ("türkiye", "deutschland",
+// "united kingdom").
+extern const WordTable kCountries;
 // Common English words.
 extern const WordTable kEnglishWords;
 // The inflection suffixes the generator removed derived words by, longest first.

@@ -173,6 +173,22 @@ TEST(CurrentDetect, WholeAddresses) {
   });
 }
 
+// Addresses end with their postcode, town and country, written after commas; other
+// countries' addresses are found by their street and house number.
+TEST(CurrentDetect, AddressesWithTheirTownAndCountry) {
+  expect_spans({
+      {"Merkez: Büyükdere Cad. No: 127 Kat: 9, 34394 Şişli/İstanbul, Türkiye", {"Büyükdere Cad. No: 127 Kat: 9, 34394 Şişli/İstanbul, Türkiye"}},
+      {"Adres: Hauptstraße 5, 10115 Berlin, Deutschland", {"Hauptstraße 5, 10115 Berlin, Deutschland"}},
+      {"Storgatan 14, 411 38 Göteborg, Sweden", {"Storgatan 14, 411 38 Göteborg, Sweden"}},
+      {"at 22 Carlow Street, Leeds LS2 7QT, United Kingdom.", {"22 Carlow Street, Leeds LS2 7QT, United Kingdom"}},
+      {"1450 Alaskan Way, Suite 410, Seattle, WA 98101, USA", {"1450 Alaskan Way, Suite 410, Seattle, WA 98101, USA"}},
+      // A street word with nothing of an address after it, and a town that is no place
+      // without a postcode or country after it, stay out.
+      {"We walked down Main Street yesterday.", {}},
+      {"Atatürk Cad. No: 5, Ahmet Bey ile görüşüldü.", {"Atatürk Cad. No: 5", "Ahmet"}},
+  });
+}
+
 TEST(CurrentDetect, NamesInContext) {
   expect_spans({
       {"Davalı şirket yetkilisi Kasım Yıldırım ile görüşüldü.", {"Kasım Yıldırım"}},

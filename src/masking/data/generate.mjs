@@ -164,6 +164,20 @@ for (const [type, upper] of [['region', true], ['language', false]]) {
     if (name) for (const word of foldKey(name).split(' ')) countries.add(word);
   }
 }
+// Country names as addresses end with them, in the languages of the parties' letters.
+const countryNames = new Set(['usa', 'uk', 'abd', 'turkey', 'türkei']);
+for (const locale of ['tr', 'en', 'de', 'fr', 'es', 'it', 'nl', 'sv']) {
+  const names = new Intl.DisplayNames([locale], { type: 'region', fallback: 'none' });
+  for (const code of codes) {
+    let name;
+    try {
+      name = names.of(code.toUpperCase());
+    } catch {
+      continue;
+    }
+    if (name && !/[()]/.test(name)) countryNames.add(foldKey(name));
+  }
+}
 const properSet = new Set(foldedProper);
 // A proper noun made from another by a suffix: its inflected forms ("nilüferle") and the
 // words for its people and its language ("avrupalı", "kıbrıslı", "romanyalılık").
@@ -236,6 +250,7 @@ ${table('TypedPlaces', [...foldedPlaces].map(asciiSkeleton))}
 ${table('GivenNames', givenNames)}
 ${table('ForeignGivenNames', foreignGivenNames)}
 ${table('EnglishWords', english)}
+${table('Countries', countryNames)}
 const std::string_view kLexiconSuffixes = ${literal(suffixes.join('\n'))};
 
 }  // namespace orvane::word_tables
