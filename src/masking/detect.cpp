@@ -200,7 +200,10 @@ std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& di
   rules::find_identifiers(lines.text(), enabled, out);
   const Words words(lines.text());
   const rules::TypedLines typed = rules::typed_lines(words);
-  if (on(EntityKind::Kurum)) rules::find_companies(words, out);
+  if (on(EntityKind::Kurum)) {
+    rules::find_companies(words, out);
+    rules::find_trade_names(words, out);
+  }
   if (on(EntityKind::Adres)) {
     rules::find_addresses(words, out);
     rules::find_foreign_addresses(words, out);

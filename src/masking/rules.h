@@ -17,6 +17,8 @@ namespace orvane::rules {
 void find_identifiers(std::string_view text, const KindSet& enabled, std::vector<Candidate>& out);
 // Companies, foundations, associations and cooperatives ending in their legal form.
 void find_companies(const Words& words, std::vector<Candidate>& out);
+// Businesses named without a legal form, by their trade ("Demirtaş Market").
+void find_trade_names(const Words& words, std::vector<Candidate>& out);
 // Whole postal addresses around a street keyword, with the postcode, town and country
 // written after them.
 void find_addresses(const Words& words, std::vector<Candidate>& out);

@@ -92,7 +92,61 @@ bool joins_name(const Words& words, std::size_t left) {
   return gap == ". " && words[left].chars <= 4 && words[left].letters;
 }
 
+// Words of a trade that name a business after its owner's or its own name ("Demirtaş
+// Market", "Polat Temizlik", "Bayram Hukuk ve Danışmanlık"), folded.
+constexpr std::string_view kTrades[] = {
+    "tekstil", "lojistik", "market", "marketçilik", "temizlik", "inşaat", "gıda", "otomotiv", "oto", "yıkama",
+    "teknik", "servis", "hukuk", "danışmanlık", "perakende", "mobilya", "elektrik", "elektronik", "yapı",
+    "nakliyat", "nakliye", "turizm", "tarım", "enerji", "kırtasiye", "emlak", "sigorta", "yazılım", "bilişim",
+    "medikal", "kuyumculuk", "matbaa", "reklam", "mühendislik", "mimarlık", "plastik", "metal", "makine",
+    "ambalaj", "kozmetik", "optik", "mimari", "mermer", "ahşap", "cam", "boya", "tesisat", "taşımacılık",
+    "petrol", "akaryakıt", "eczanesi", "pastanesi", "lokantası", "restoran", "kafe", "organizasyon", "ticaret",
+};
+
+bool is_trade(std::string_view folded) {
+  for (std::string_view t : kTrades) {
+    if (folded == t) return true;
+  }
+  return false;
+}
+
+// A word that can begin a trade name: capitalised, a name (surnames are often common words:
+// "Demir", "Polat") or no common word, and no legal term or place ("Medeni Hukuk",
+// "İstanbul Lojistik" are none).
+bool names_a_business(const Word& w) {
+  if (!w.letters || !w.capitalised || w.all_caps || is_trade(w.folded) || stops_name(w)) return false;
+  if (lexicon::is_legal_term(w.folded) || lexicon::is_place(w.folded)) return false;
+  return !lexicon::is_common_word(w.folded) || lexicon::is_proper_noun(w.folded) || lexicon::is_given_name(w.folded);
+}
+
 }  // namespace
+
+// Businesses named without a legal form: one or two name words and the trade ("Demirtaş
+// Market", "Demir Oto Yıkama", "Bayram Hukuk ve Danışmanlık"), capitalised, on one line.
+void find_trade_names(const Words& words, std::vector<Candidate>& out) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (!names_a_business(words[i]) || (i > 0 && is_single_space(words.gap_before(i)) && names_a_business(words[i - 1]))) {
+      continue;
+    }
+    std::size_t k = i + 1;
+    if (k < words.size() && is_single_space(words.gap_before(k)) && names_a_business(words[k])) ++k;
+    std::size_t end = k;
+    while (end < words.size() && is_single_space(words.gap_before(end))) {
+      const Word& w = words[end];
+      const bool trade = w.capitalised && is_trade(w.folded) && !words.has_suffix(end - 1);
+      const bool joined = w.folded == "ve" && end + 1 < words.size() && words[end + 1].capitalised &&
+                          is_trade(words[end + 1].folded) && is_single_space(words.gap_after(end)) && end > k;
+      if (!trade && !joined) break;
+      end += joined ? 2 : 1;
+    }
+    if (end == k) continue;
+    // A capitalised word after the trade makes a longer name: an institution's or a law's
+    // ("Türk Ticaret Kanunu", "Ankara Ticaret Odası"), not a business's.
+    if (end < words.size() && is_single_space(words.gap_before(end)) && words[end].capitalised) continue;
+    out.push_back({words[i].start, words[end - 1].end, confidence::kCompany, EntityKind::Kurum});
+    i = end - 1;
+  }
+}
 
 void find_companies(const Words& words, std::vector<Candidate>& out) {
   const std::string_view text = words.text();

@@ -146,6 +146,19 @@ TEST(CurrentDetect, CompaniesWithTheirLegalForm) {
   });
 }
 
+// Businesses named by their owner and trade, without a legal form; an institution's or a
+// law's name that holds a trade word is none.
+TEST(CurrentDetect, TradeNamesWithoutALegalForm) {
+  expect_spans({
+      {"Alıcı Demirtaş Market ile anlaştı.", {"Demirtaş Market"}},
+      {"Fatura Demir Oto Yıkama adına kesildi.", {"Demir Oto Yıkama"}},
+      {"vekili Bayram Hukuk ve Danışmanlık ile", {"Bayram Hukuk ve Danışmanlık"}},
+      {"Türk Ticaret Kanunu uyarınca", {}},
+      {"Medeni Hukuk açısından", {}},
+      {"İstanbul Lojistik merkezinde", {}},
+  });
+}
+
 TEST(CurrentDetect, WholeAddresses) {
   expect_spans({
       {"Caferağa Mah. Moda Cad. No: 112/4 Kadıköy/İstanbul adresinde",
