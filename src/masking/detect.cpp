@@ -211,6 +211,7 @@ std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& di
   }
   if (on(EntityKind::Kisi)) {
     rules::find_names(words, out);
+    rules::find_initials(words, out);
     rules::find_typed_names(words, typed, out);
   }
   if (lines.joined()) {

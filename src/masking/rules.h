@@ -26,6 +26,8 @@ void find_addresses(const Words& words, std::vector<Candidate>& out);
 void find_foreign_addresses(const Words& words, std::vector<Candidate>& out);
 // Person names in context.
 void find_names(const Words& words, std::vector<Candidate>& out);
+// Initials standing for a person ("A.O.", "M.Ç.") in a person's context.
+void find_initials(const Words& words, std::vector<Candidate>& out);
 // The lines typed in lower case: no capitalised word but acronyms and a chat line's
 // speaker ("[09:12] Su Özdemir: tamam"), as [first, last) ranges of word indices.
 using TypedLines = std::vector<std::pair<std::size_t, std::size_t>>;

@@ -12,7 +12,11 @@
 //   - it is a lone given name that is no common word and no place ("Kerem").
 // So "Türk Borçlar Kanunu", "Adli Tıp Kurumu", "DAVA DİLEKÇESİ" and "Kaza Tespit
 // Tutanağı" are no names, and month and weekday words are names only beside one.
+#include <algorithm>
+#include <cctype>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "masking/lexicon.h"
 #include "masking/rules.h"
@@ -77,7 +81,7 @@ constexpr std::string_view kLabelCues[] = {
     "davacı", "davalı", "vekil", "müşteki", "şüpheli", "sanık", "hakim", "hâkim", "katip", "kâtip",
     "savcı", "muris", "veren", "eden", "soyadı", "kiracı", "arabulucu", "başvurucu", "muhatap",
     "keşideci", "borçlu", "alacaklı", "müdafi", "bilirkişi", "yetkili", "mirasçı", "tanık",
-    "istenen", "kimden", "kime", "ana", "anne", "baba",
+    "istenen", "kimden", "kime", "ana", "anne", "baba", "mağdur",
 };
 
 // Only a short label counts; the look-back is bounded so that a text without line breaks
@@ -216,6 +220,74 @@ void find_names(const Words& words, std::vector<Candidate>& out) {
       out.push_back({words[i].start, end, conf, EntityKind::Kisi});
     }
     i = next;
+  }
+}
+
+namespace {
+
+// Initials at word i: two or three capital letters each followed by a full stop ("A.O.",
+// "M.Ç."); the index of the last letter, or `i` when none.
+std::size_t initials_end(const Words& words, std::size_t i) {
+  const auto letter = [&](std::size_t k) {
+    return k < words.size() && words[k].letters && words[k].chars == 1 && words[k].capitalised &&
+           words.gap_after(k).starts_with(".");
+  };
+  if (!letter(i) || (i > 0 && words.gap_before(i).ends_with("."))) return i;
+  std::size_t last = i;
+  while (last + 1 < words.size() && last - i < 2 && words.gap_after(last) == "." && letter(last + 1)) ++last;
+  if (last == i) return i;
+  // "A.O.B" or "A.O.5" goes on: no initials.
+  const std::size_t after = words[last].end + 1;
+  if (after < words.text().size() && std::isalnum(static_cast<unsigned char>(words.text()[after])) != 0) return i;
+  return last;
+}
+
+// Abbreviations written like initials: the state's, companies', countries', eras'.
+bool is_abbreviation(std::string_view initials) {
+  static constexpr std::string_view kAbbreviations[] = {
+      "t.c.", "a.ş.", "t.a.ş.", "t.a.o.", "s.s.", "k.k.", "b.v.", "s.a.", "a.b.d.", "m.ö.", "m.s.",
+      "t.b.m.m.", "k.h.", "ö.s.", "u.s.", "e.u.", "t.ş.", "a.g.", "n.v.", "ı.ö.", "h.m.k.", "t.m.k.", "t.c.k."};
+  for (std::string_view a : kAbbreviations) {
+    if (initials == a) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Initials standing for a person ("A.O.", "M.Ç."), as statements about children and
+// witnesses write them: after a title or role ("oğlu A.O.", "MAĞDUR ÇOCUK : A.O."), after
+// initials already found and "ve" ("M.Ç. ve E.K."), and then wherever the same initials
+// stand again ("A.O.'yu"). Abbreviations ("T.C.", "A.Ş.") never.
+void find_initials(const Words& words, std::vector<Candidate>& out) {
+  const std::string_view text = words.text();
+  struct Found {
+    std::size_t first, last;
+    std::string key;
+  };
+  std::vector<Found> all;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::size_t last = initials_end(words, i);
+    if (last == i) continue;
+    std::string key = tr_lower(text.substr(words[i].start, words[last].end + 1 - words[i].start));
+    if (!is_abbreviation(key)) all.push_back({i, last, std::move(key)});
+    i = last;
+  }
+  std::vector<std::string> people;
+  const auto is_person = [&](const std::string& key) { return std::ranges::find(people, key) != people.end(); };
+  for (std::size_t n = 0; n < all.size(); ++n) {
+    const Found& f = all[n];
+    bool person = cue_before(words, f.first);
+    if (!person && f.first > 0 && is_single_space(words.gap_before(f.first))) {
+      const std::string_view before = words[f.first - 1].folded;
+      person = before.starts_with("arkadaş") || before.starts_with("çocuk");
+      // "M.Ç. ve E.K.": after initials found and "ve".
+      person |= before == "ve" && n > 0 && all[n - 1].last + 2 == f.first && is_person(all[n - 1].key);
+    }
+    if (person && !is_person(f.key)) people.push_back(f.key);
+  }
+  for (const Found& f : all) {
+    if (is_person(f.key)) out.push_back({words[f.first].start, words[f.last].end + 1, confidence::kNameInContext, EntityKind::Kisi});
   }
 }
 

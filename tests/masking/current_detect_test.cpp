@@ -297,6 +297,18 @@ TEST(CurrentDetect, ForeignNamesAndEnglishPhrases) {
   });
 }
 
+// Initials for a person in a person's context, and again wherever they stand; abbreviations
+// written like initials never.
+TEST(CurrentDetect, InitialsForAPerson) {
+  expect_spans({
+      {"Müvekkilin oğlu A.O. okulda yaralandı; A.O.'yu duvara itmiş.", {"A.O.", "A.O."}},
+      {"Olayı sınıf arkadaşları M.Ç. ve E.K. görmüştür.", {"M.Ç.", "E.K."}},
+      {"MAĞDUR ÇOCUK : A.O. (2013 doğumlu)", {"A.O."}},
+      {"T.C. Kimlik No: 12; şirket unvanı A.Ş. ile biter; Av. K.H.", {}},
+      {"Rapor A.B. standardına göre hazırlandı.", {}},
+  });
+}
+
 TEST(CurrentDetect, LegalLanguageIsNoName) {
   expect_spans({
       {"Türk Borçlar Kanunu'nun 315. maddesi", {}},
