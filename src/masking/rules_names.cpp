@@ -43,6 +43,7 @@ Cls classify(const Words& words, std::size_t i) {
   const Word& w = words[i];
   if (!w.letters || !w.capitalised) return Cls::Stop;
   if (w.chars == 1) {
+    if (i + 1 < words.size() && words.is_elided_name(i + 1)) return Cls::Other;  // the "O" of "O'Connor"
     const std::string_view gap = words.gap_after(i);
     return gap.starts_with(".") ? Cls::Initial : Cls::Stop;
   }
@@ -175,7 +176,7 @@ void find_names(const Words& words, std::vector<Candidate>& out) {
     std::size_t j = i;
     while (j + 1 < words.size() && j - i < 4 && !words.has_suffix(j)) {
       const std::string_view gap = words.gap_after(j);
-      const bool joined = is_single_space(gap) || (cls[j] == Cls::Initial && gap == ". ") ||
+      const bool joined = is_single_space(gap) || words.is_elided_name(j + 1) || (cls[j] == Cls::Initial && gap == ". ") ||
                           (gap == ") " && opens_bracket(words.gap_before(j))) ||
                           (opens_bracket(gap) && closes_bracket(words.gap_after(j + 1)));
       if (!joined || cls[j + 1] == Cls::Stop || words.is_suffix(j + 1)) break;
@@ -209,7 +210,9 @@ void find_names(const Words& words, std::vector<Candidate>& out) {
     const bool cue = cue_before(words, i) || cue_after(words, j) || chat_speaker(words, i, j);
     if (cue && given + foreign + other + proper > 0) {
       conf = confidence::kNameInContext;
-    } else if (count >= 2 && (given + foreign > 0 || common == 0)) {
+    } else if (count >= 2 && (given > 0 || common == 0)) {
+      // A foreign given name counts as one only beside no common word: "Grant Agreement",
+      // "May Contain" are none.
       conf = confidence::kNameRun;
     } else if (count == 1 && given == 1 && !lexicon::is_exact_common_word(words[i].folded)) {
       conf = confidence::kSingleName;

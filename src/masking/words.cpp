@@ -143,10 +143,21 @@ std::string_view Words::gap_before(std::size_t i) const {
 bool Words::is_suffix(std::size_t i) const {
   if (i == 0) return false;
   const std::string_view gap = gap_before(i);
-  return gap == "'" || gap == "\xE2\x80\x99";
+  return (gap == "'" || gap == "\xE2\x80\x99") && !is_elided_name(i);
 }
 
-bool Words::has_suffix(std::size_t i) const { return is_apostrophe_at(text_, words_[i].end); }
+bool Words::has_suffix(std::size_t i) const {
+  return is_apostrophe_at(text_, words_[i].end) && !(i + 1 < words_.size() && is_elided_name(i + 1));
+}
+
+bool Words::is_elided_name(std::size_t i) const {
+  if (i == 0) return false;
+  const std::string_view gap = gap_before(i);
+  const Word& before = words_[i - 1];
+  const Word& w = words_[i];
+  return (gap == "'" || gap == "\xE2\x80\x99") && before.letters && before.chars == 1 && before.capitalised &&
+         w.letters && w.capitalised && !w.all_caps;
+}
 
 bool is_single_space(std::string_view gap) { return gap == " " || gap == "\xC2\xA0"; }
 

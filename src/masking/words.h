@@ -40,10 +40,13 @@ class Words {
   // The text between word i - 1 (or the start of the text) and word i.
   std::string_view gap_before(std::size_t i) const;
   // True when word i directly follows an apostrophe glued to the previous word: an
-  // inflection suffix ("Yılmaz'ın").
+  // inflection suffix ("Yılmaz'ın"), not the rest of a name ("O'Connor").
   bool is_suffix(std::size_t i) const;
-  // True when an apostrophe follows word i directly.
+  // True when an apostrophe follows word i directly, and not as in a name below.
   bool has_suffix(std::size_t i) const;
+  // True when word i is the rest of a name written with an elided article after a capital
+  // and an apostrophe ("O'Connor", "D'Amato"): one name, no suffix.
+  bool is_elided_name(std::size_t i) const;
 
  private:
   std::string_view text_;

@@ -294,6 +294,12 @@ TEST(CurrentDetect, ForeignNamesAndEnglishPhrases) {
       {"The Distribution Agreement and the Original Message follow.", {}},
       {"London office: closed.", {}},
       {"INTERNATIONAL SALES CONTRACT", {}},
+      // A name whose given name is also an English word, and one with an elided article.
+      {"Peter Olufemi signed.", {"Peter Olufemi"}},
+      {"Contact: James O'Connor and Kevin D'Amato.", {"James O'Connor", "Kevin D'Amato"}},
+      {"The Grant Agreement was signed.", {}},
+      // An apostrophe before a suffix still ends the name.
+      {"Davacı Ayşe Yılmaz'ın evi", {"Ayşe Yılmaz"}},
   });
 }
 

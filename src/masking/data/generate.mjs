@@ -199,10 +199,12 @@ const literal = (text) => 'R"ORVANE(' + text + ')ORVANE"';
 
 // English common words: the lowercase entries of the word list, folded.
 const english = new Set();
+const englishProper = new Set();  // "Peter" is a name though "peter" is a word
 for (const line of readFileSync(enDicPath, 'utf8').split('\n').slice(1)) {
   const word = line.split('/')[0].trim();
-  if (!word || word !== word.toLowerCase() || /[^a-z]/.test(word)) continue;
-  if (word.length >= 2) english.add(trLower(word));
+  if (!word || /[^A-Za-z]/.test(word) || word.length < 2) continue;
+  if (word === word.toLowerCase()) english.add(trLower(word));
+  else if (word[0] !== word[0].toLowerCase() && word.slice(1) === word.slice(1).toLowerCase()) englishProper.add(trLower(word));
 }
 // Given names of Turkish and the main European languages, folded; a name that is also a
 // common word, a place, a country or a language is left to the context rules.
@@ -222,7 +224,8 @@ const givenNamesOf = (codes) => {
     for (const name of localeNames(allLocales[code]?.person?.first_name)) {
       const folded = foldKey(name);
       if ([...folded].length < 3 || folded.includes(' ')) continue;
-      if (lexicon.has(folded) || english.has(folded) || foldedPlaces.has(folded) || countries.has(folded)) continue;
+      if (lexicon.has(folded) || foldedPlaces.has(folded) || countries.has(folded)) continue;
+      if (english.has(folded) && !englishProper.has(folded)) continue;
       if (monthsAndDays.has(folded)) continue;
       out.add(folded);
     }
