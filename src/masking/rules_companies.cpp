@@ -4,6 +4,8 @@
 // read backwards over capitalised words, "ve" and "&", abbreviations such as "San." and
 // "Tic.", never across a line, a table column or a role word ("Davalı", "Borçlunun").
 #include <array>
+#include <iterator>
+#include <unordered_set>
 
 #include "masking/lexicon.h"
 #include "masking/rules.h"
@@ -104,10 +106,8 @@ constexpr std::string_view kTrades[] = {
 };
 
 bool is_trade(std::string_view folded) {
-  for (std::string_view t : kTrades) {
-    if (folded == t) return true;
-  }
-  return false;
+  static const std::unordered_set<std::string_view> trades(std::begin(kTrades), std::end(kTrades));
+  return trades.contains(folded);
 }
 
 // A word that can begin a trade name: capitalised, a name (surnames are often common words:
@@ -124,27 +124,30 @@ bool names_a_business(const Word& w) {
 // Businesses named without a legal form: one or two name words and the trade ("Demirtaş
 // Market", "Demir Oto Yıkama", "Bayram Hukuk ve Danışmanlık"), capitalised, on one line.
 void find_trade_names(const Words& words, std::vector<Candidate>& out) {
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (!names_a_business(words[i]) || (i > 0 && is_single_space(words.gap_before(i)) && names_a_business(words[i - 1]))) {
+  std::size_t covered_until = 0;
+  for (std::size_t t = 1; t < words.size(); ++t) {
+    // Read from the first trade word: most words are none, and this asks little of them.
+    if (t < covered_until || !words[t].capitalised || !is_trade(words[t].folded) ||
+        !is_single_space(words.gap_before(t)) || !names_a_business(words[t - 1])) {
       continue;
     }
-    std::size_t k = i + 1;
-    if (k < words.size() && is_single_space(words.gap_before(k)) && names_a_business(words[k])) ++k;
-    std::size_t end = k;
-    while (end < words.size() && is_single_space(words.gap_before(end))) {
+    std::size_t first = t - 1;
+    if (first > 0 && is_single_space(words.gap_before(first)) && names_a_business(words[first - 1])) --first;
+    if (first > 0 && is_single_space(words.gap_before(first)) && names_a_business(words[first - 1])) continue;
+    std::size_t end = t;
+    while (end < words.size() && (end == t || is_single_space(words.gap_before(end)))) {
       const Word& w = words[end];
       const bool trade = w.capitalised && is_trade(w.folded) && !words.has_suffix(end - 1);
-      const bool joined = w.folded == "ve" && end + 1 < words.size() && words[end + 1].capitalised &&
-                          is_trade(words[end + 1].folded) && is_single_space(words.gap_after(end)) && end > k;
+      const bool joined = w.folded == "ve" && end > t && end + 1 < words.size() && words[end + 1].capitalised &&
+                          is_trade(words[end + 1].folded) && is_single_space(words.gap_after(end));
       if (!trade && !joined) break;
       end += joined ? 2 : 1;
     }
-    if (end == k) continue;
     // A capitalised word after the trade makes a longer name: an institution's or a law's
     // ("Türk Ticaret Kanunu", "Ankara Ticaret Odası"), not a business's.
     if (end < words.size() && is_single_space(words.gap_before(end)) && words[end].capitalised) continue;
-    out.push_back({words[i].start, words[end - 1].end, confidence::kCompany, EntityKind::Kurum});
-    i = end - 1;
+    out.push_back({words[first].start, words[end - 1].end, confidence::kCompany, EntityKind::Kurum});
+    covered_until = end;
   }
 }
 
