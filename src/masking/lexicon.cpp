@@ -182,7 +182,11 @@ bool common(const Lists& l, std::string_view word, int strips) {
 
 }  // namespace
 
-bool is_place(std::string_view folded) { return word_tables::kPlaces.contains(folded); }
+bool is_place(std::string_view folded) {
+  // The gazetteer's provinces and districts, and the regions they lie in.
+  static constexpr std::string_view kRegions[] = {"anadolu", "trakya", "rumeli", "marmara", "karadeniz", "ege"};
+  return word_tables::kPlaces.contains(folded) || std::ranges::find(kRegions, folded) != std::end(kRegions);
+}
 bool is_neighbourhood(std::string_view folded) { return word_tables::kNeighbourhoods.contains(folded); }
 bool is_common_word(std::string_view folded) { return common(own_lists(), folded, 2); }
 bool is_exact_common_word(std::string_view folded) { return in_lexicon(folded); }

@@ -10,7 +10,7 @@
 
 namespace orvane::lexicon {
 
-// A Turkish province or district ("kadıköy", "istanbul").
+// A Turkish province, district or region ("kadıköy", "istanbul", "anadolu").
 bool is_place(std::string_view folded);
 // A neighbourhood name of the gazetteer ("caferağa").
 bool is_neighbourhood(std::string_view folded);

@@ -61,6 +61,7 @@ constexpr std::string_view kGivenNames[] = {
 constexpr std::string_view kLegalTerms[] = {
     // Courts, offices and procedure.
     "asliye", "hukuk", "yargıtay", "danıştay", "anayasa", "adliye", "müdürlük", "müdürlüğ",
+    "konsolos", "başkonsolos", "büyükelçi", "elçilik", "elçiliğ",
     "savcı", "savcılık", "cumhuriyet", "başsavcılık", "hakimlik", "hâkimlik", "noter", "mahkeme",
     "kanun", "madde", "tebligat", "tebliğ", "tensip", "duruşma", "celse", "dosya", "ilam",
     "tedbir", "ihtar", "temyiz", "istinaf", "itiraz", "bölge", "daire", "icra", "iflas", "baro",
@@ -122,6 +123,9 @@ constexpr std::string_view kTitles[] = {
     "sayın", "sn", "av", "avukat", "dr", "prof", "doç", "doçent", "profesör", "uzm", "yrd",
     "hakim", "hâkim", "savcı", "stajyer", "müh", "mak", "inş", "smmm", "ymm", "bilirkişi",
     "arabulucu", "bay", "bayan", "ecz", "op", "mimar", "mim",
+    // Occupations written before a name ("Makine Mühendisi Yağmur Sönmez").
+    "mühendis", "mühendisi", "öğretmen", "öğretmeni", "hemşire", "hemşiresi", "doktor", "eczacı", "psikolog",
+    "psikoloğu",
     // Salutations and titles of letters and e-mails in other languages (folded the Turkish
     // way: "Mr" is "mr", "Miss" is "mıss").
     "dear", "mr", "mrs", "ms", "mıss", "sır", "madam", "herr", "frau", "monsieur", "madame", "señor", "señora",
@@ -136,6 +140,7 @@ constexpr std::string_view kRoles[] = {
     "danışmanı", "ortağınız", "ortak", "çalışanı", "mirasçılardan", "kiracı", "kiraya",
     "soruşturmacı", "üye", "avukatınız", "meslektaşım", "katip", "müdafii", "vekili",
     "doğumlu", "adı", "adım", "babamın", "annemin", "kişinin", "kişi",
+    "başvurucu", "başvuran", "temsilci", "temsilcisi", "amiri",
     // Family and friends, as clients and statements name them.
     "çocuk", "çocuğu", "çocuğum", "çocuğumuz", "çocukları", "torunu", "torunum", "yeğeni",
     "yeğenim", "nişanlısı", "nişanlım", "ağabeyi", "ağabeyim", "abisi", "abim", "ablası", "ablam",

@@ -323,7 +323,12 @@ void find_identifiers(std::string_view text, const KindSet& enabled, std::vector
   }
   if (on(EntityKind::Tel)) {
     find_emails(text, out);
-    each(p.phone, [&](std::size_t s, std::size_t e) { out.push_back({s, e, confidence::kPhone, EntityKind::Tel}); });
+    each(p.phone, [&](std::size_t s, std::size_t e) {
+      // Grouped, a phone's groups are two to four digits: "556712-4471" is a registry number.
+      const std::string_view run = text.substr(s, e - s);
+      const bool grouped = run.find_first_not_of("0123456789+") != std::string_view::npos;
+      if (!grouped || !has_long_group(run)) out.push_back({s, e, confidence::kPhone, EntityKind::Tel});
+    });
     find_world_phones(text, out);
   }
   if (on(EntityKind::Esas)) {

@@ -66,6 +66,8 @@ Cls classify(const Words& words, std::size_t i) {
       !after_capital_given_name(words, i)) {
     return Cls::Stop;
   }
+  // A country is a place ("İsviçre'de", "Deutschland"), whatever stands before it.
+  if (lexicon::is_country(f)) return Cls::Place;
   if (lexicon::is_foreign_given_name(f)) return Cls::Foreign;
   // English running text in e-mails and contracts ("Distribution Agreement", "Dear").
   if (lexicon::is_english_word(f) && !lexicon::is_proper_noun(f)) return Cls::Common;

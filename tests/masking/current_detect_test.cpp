@@ -74,6 +74,7 @@ TEST(CurrentDetect, PhonesOfEveryCountry) {
       {"12.05.2024 tarihinde 1.250.000 TL ödendi", {}},
       {"Sipariş numarası 4512789034 olan ürün", {}},
       {"Sicil no 212345-6677, mobile +44 7700 900418", {"+44 7700 900418"}},
+      {"Org. nr 556712-4471", {}},
       {"2024/12345 sayılı dosya, 0 (212) 555 66 77", {"2024/12345", "0 (212) 555 66 77"}},
   });
 }
@@ -298,6 +299,10 @@ TEST(CurrentDetect, ForeignNamesAndEnglishPhrases) {
       {"Peter Olufemi signed.", {"Peter Olufemi"}},
       {"Contact: James O'Connor and Kevin D'Amato.", {"James O'Connor", "Kevin D'Amato"}},
       {"The Grant Agreement was signed.", {}},
+      // A country is no name, and an occupation or role before a name is none of it.
+      {"Müvekkil İsviçre'de yaşar.", {}},
+      {"Makine Mühendisi Yağmur Sönmez imzaladı.", {"Yağmur Sönmez"}},
+      {"Başvurucu Şeyma Taş Demir, beyan etmiştir.", {"Şeyma Taş Demir"}},
       // An apostrophe before a suffix still ends the name.
       {"Davacı Ayşe Yılmaz'ın evi", {"Ayşe Yılmaz"}},
   });
