@@ -195,6 +195,7 @@ bool is_proper_noun(std::string_view folded) { return word_tables::kProperNouns.
 bool is_given_name(std::string_view folded) {
   return (short_lists_of(folded) & kGivenName) != 0 || word_tables::kGivenNames.contains(folded);
 }
+bool is_common_given_name(std::string_view folded) { return word_tables::kCommonGivenNames.contains(folded); }
 bool is_foreign_given_name(std::string_view folded) { return word_tables::kForeignGivenNames.contains(folded); }
 bool is_country(std::string_view folded) { return word_tables::kCountries.contains(folded); }
 bool is_english_word(std::string_view folded) { return word_tables::kEnglishWords.contains(folded); }

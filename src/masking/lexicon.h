@@ -25,6 +25,9 @@ bool is_proper_noun(std::string_view folded);
 // A Turkish given name: the program's list ("zeynep", "kasım", "hüseyin") and a packaged
 // list's names that are no common word.
 bool is_given_name(std::string_view folded);
+// A Turkish given name that is also a common word ("elvan", "su", "ay"): a name beside a
+// surname only.
+bool is_common_given_name(std::string_view folded);
 // A given name of the main European languages that is no common word ("james", "malin");
 // some are places too ("london"), so one is a name only beside another name word.
 bool is_foreign_given_name(std::string_view folded);

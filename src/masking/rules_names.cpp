@@ -29,7 +29,9 @@ namespace {
 // `Proper` is a common word that is also a proper noun ("Buse", "Damla", "Rahim"): a name
 // only with a cue.
 // `Foreign` is a given name of another language: a name word beside another, never alone.
-enum class Cls { Stop, Initial, Given, Foreign, Common, Proper, Place, Other };
+// `CommonGiven` is a given name that is also a common word ("Elvan", "Su"): a name word
+// beside a surname that is no common word, never alone.
+enum class Cls { Stop, Initial, Given, Foreign, CommonGiven, Common, Proper, Place, Other };
 
 // An all-caps word right after an all-caps given name is a surname, however short
 // ("SELÇUK ARAS", "ALİ EGE").
@@ -72,6 +74,7 @@ Cls classify(const Words& words, std::size_t i) {
   // English running text in e-mails and contracts ("Distribution Agreement", "Dear").
   if (lexicon::is_english_word(f) && !lexicon::is_proper_noun(f)) return Cls::Common;
   if (lexicon::is_place(f)) return Cls::Place;
+  if (lexicon::is_common_given_name(f)) return Cls::CommonGiven;
   if (lexicon::is_common_word(f)) return lexicon::is_proper_noun(f) ? Cls::Proper : Cls::Common;
   return Cls::Other;
 }
@@ -193,33 +196,38 @@ void find_names(const Words& words, std::vector<Candidate>& out) {
                       words[j + 1].capitalised && is_single_space(words.gap_after(j))))) {
       --j;
     }
-    std::size_t given = 0;
-    std::size_t foreign = 0;
-    std::size_t common = 0;
-    std::size_t other = 0;
-    std::size_t proper = 0;
-    std::size_t count = 0;
-    for (std::size_t k = i; k <= j; ++k) {
-      if (cls[k] == Cls::Initial) continue;
-      ++count;
-      given += cls[k] == Cls::Given ? 1u : 0u;
-      foreign += cls[k] == Cls::Foreign ? 1u : 0u;
-      other += cls[k] == Cls::Other ? 1u : 0u;
-      proper += cls[k] == Cls::Proper ? 1u : 0u;
-      common += (cls[k] == Cls::Common || cls[k] == Cls::Proper || cls[k] == Cls::Place) ? 1u : 0u;
-    }
-    std::uint8_t conf = 0;
-    const bool cue = cue_before(words, i) || cue_after(words, j) || chat_speaker(words, i, j);
-    if (cue && given + foreign + other + proper > 0) {
-      conf = confidence::kNameInContext;
-    } else if (count >= 2 && (given > 0 || common == 0)) {
+    // How sure the run i..j is a name; 0 when it is none.
+    const auto judge = [&](std::size_t from) -> std::uint8_t {
+      std::size_t given = 0;
+      std::size_t foreign = 0;
+      std::size_t common_given = 0;
+      std::size_t common = 0;
+      std::size_t other = 0;
+      std::size_t proper = 0;
+      std::size_t count = 0;
+      for (std::size_t k = from; k <= j; ++k) {
+        if (cls[k] == Cls::Initial) continue;
+        ++count;
+        given += cls[k] == Cls::Given ? 1u : 0u;
+        foreign += cls[k] == Cls::Foreign ? 1u : 0u;
+        common_given += cls[k] == Cls::CommonGiven ? 1u : 0u;
+        other += cls[k] == Cls::Other ? 1u : 0u;
+        proper += cls[k] == Cls::Proper ? 1u : 0u;
+        common += (cls[k] == Cls::Common || cls[k] == Cls::Proper || cls[k] == Cls::Place) ? 1u : 0u;
+      }
+      if (count == 0) return 0;
+      const bool cue = cue_before(words, from) || cue_after(words, j) || chat_speaker(words, from, j);
+      if (cue && given + foreign + common_given + other + proper > 0) return confidence::kNameInContext;
       // A foreign given name counts as one only beside no common word: "Grant Agreement",
       // "May Contain" are none.
-      conf = confidence::kNameRun;
-    } else if (count == 1 && given == 1 && !lexicon::is_exact_common_word(words[i].folded)) {
-      conf = confidence::kSingleName;
-    }
-    if (conf != 0 && count > 0) {
+      if (count >= 2 && (given > 0 || common == 0)) return confidence::kNameRun;
+      if (count == 1 && given == 1 && !lexicon::is_exact_common_word(words[from].folded)) return confidence::kSingleName;
+      return 0;
+    };
+    std::uint8_t conf = judge(i);
+    // A common word before a name is none of it ("Danışman Su Ertem").
+    while (conf == 0 && i + 1 < j && cls[i] == Cls::Common) conf = judge(++i);
+    if (conf != 0) {
       std::size_t end = words[j].end;
       if (end < text.size() && text[end] == ')' && opens_bracket(words.gap_before(j))) ++end;
       out.push_back({words[i].start, end, conf, EntityKind::Kisi});

@@ -69,6 +69,8 @@ extern const WordTable kTypedPlaces;
 // common word, place, country or language.
 extern const WordTable kGivenNames;
 extern const WordTable kForeignGivenNames;
+// Turkish given names that are also common words ("elvan", "su").
+extern const WordTable kCommonGivenNames;
 // Country names in Turkish and the main European languages ("türkiye", "deutschland",
 // "united kingdom").
 extern const WordTable kCountries;

@@ -320,6 +320,16 @@ TEST(CurrentDetect, InitialsForAPerson) {
   });
 }
 
+// A given name that is also a common word is a name beside a surname, never alone.
+TEST(CurrentDetect, GivenNamesThatAreCommonWords) {
+  expect_spans({
+      {"Tanık Elvan Demirel dinlendi.", {"Elvan Demirel"}},
+      {"Danışman Su Ertem katıldı.", {"Su Ertem"}},
+      {"Su baskını oldu.", {}},
+      {"Elvan renkli bir afiş.", {}},
+  });
+}
+
 TEST(CurrentDetect, LegalLanguageIsNoName) {
   expect_spans({
       {"Türk Borçlar Kanunu'nun 315. maddesi", {}},

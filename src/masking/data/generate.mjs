@@ -218,13 +218,14 @@ for (const locale of ['tr', 'en', 'de', 'fr']) {
   }
 }
 const localeNames = (v) => (Array.isArray(v) ? v : v ? Object.values(v).flat() : []);
-const givenNamesOf = (codes) => {
+const givenNamesOf = (codes, common = false) => {
   const out = new Set();
   for (const code of codes) {
     for (const name of localeNames(allLocales[code]?.person?.first_name)) {
       const folded = foldKey(name);
-      if ([...folded].length < 3 || folded.includes(' ')) continue;
-      if (lexicon.has(folded) || foldedPlaces.has(folded) || countries.has(folded)) continue;
+      if ([...folded].length < 2 || folded.includes(' ')) continue;
+      if (lexicon.has(folded) !== common || foldedPlaces.has(folded) || countries.has(folded)) continue;
+      if (!common && [...folded].length < 3) continue;
       if (english.has(folded) && !englishProper.has(folded)) continue;
       if (monthsAndDays.has(folded)) continue;
       out.add(folded);
@@ -233,6 +234,9 @@ const givenNamesOf = (codes) => {
   return out;
 };
 const givenNames = givenNamesOf(['tr']);
+// Turkish given names that are also common words ("elvan", "su", "ay"): a name beside a
+// surname, never alone.
+const commonGivenNames = givenNamesOf(['tr'], true);
 const foreignGivenNames = [...givenNamesOf(['en', 'de', 'fr', 'es', 'it', 'nl', 'sv'])].filter((n) => !givenNames.has(n));
 
 writeFileSync(
@@ -252,6 +256,7 @@ ${table('TypedProperCommon', typedProper.filter((w) => typedCommon.has(w)))}
 ${table('TypedPlaces', [...foldedPlaces].map(asciiSkeleton))}
 ${table('GivenNames', givenNames)}
 ${table('ForeignGivenNames', foreignGivenNames)}
+${table('CommonGivenNames', commonGivenNames)}
 ${table('EnglishWords', english)}
 ${table('Countries', countryNames)}
 const std::string_view kLexiconSuffixes = ${literal(suffixes.join('\n'))};
