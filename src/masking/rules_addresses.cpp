@@ -49,6 +49,8 @@ Part part_of(const Words& words, std::size_t i) {
     const char first = words.text()[w.start];
     return first >= '0' && first <= '9' ? Part::Number : Part::Other;
   }
+  // "No: 46/B": a door's letter after its number.
+  if (w.chars == 1 && i > 0 && words[i - 1].numeric && words.gap_before(i) == "/") return Part::Number;
   if (!w.capitalised) return Part::Other;
   if (one_of(w.folded, kKeys)) {
     // "Yolu" and "Asfaltı" name streets only with a house number; decided by validity.
