@@ -10,6 +10,8 @@ export function vaultStatus(changes: Partial<VaultStatus> = {}): VaultStatus {
     path: '/v/vault.db',
     keyFileError: null,
     unlockWaitSeconds: 0,
+    recoveryPhrasePending: false,
+    restoreUnverified: false,
     ...changes,
   };
 }

@@ -1,6 +1,7 @@
 import { useApp } from '../app/context';
 import { useStore } from '../app/store';
 import { CenteredPage } from '../controls';
+import { KeyStorageChoice } from './KeyStorageChoice';
 import { RecoveryPhraseScreen } from './RecoveryPhraseScreen';
 import { SetupScreen } from './SetupScreen';
 import { UnlockScreen } from './UnlockScreen';
@@ -9,6 +10,8 @@ import { UnlockScreen } from './UnlockScreen';
 export function VaultScreens() {
   const { vault } = useApp();
   const state = useStore(vault);
+  // A phrase unlock (also the one after a restore) that asks how to keep the key.
+  if (state.keyStorageChoice) return <KeyStorageChoice />;
   switch (state.stage) {
     case 'loading':
       return (
