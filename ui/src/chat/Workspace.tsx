@@ -1,5 +1,6 @@
-import { useState } from 'preact/hooks';
+import { useEffect, useState } from 'preact/hooks';
 import { useApp } from '../app/context';
+import { inWindowShell, onShellEvent } from '../bridge';
 import { useStore } from '../app/store';
 import { SentTextDialog } from '../composer/SentTextDialog';
 import { WorkspaceOverlays } from '../composer/WorkspaceOverlays';
@@ -15,7 +16,7 @@ import { Rail } from './Rail';
  * starts afresh each time it appears; the chat controller's state is kept at the root.
  */
 export function Workspace() {
-  const { vault, chat, masking } = useApp();
+  const { vault, chat, masking, invoke } = useApp();
   const vaultState = useStore(vault);
   const chatState = useStore(chat);
   const maskingError = useStore(masking).error;
@@ -32,15 +33,31 @@ export function Workspace() {
     setSettingsOpen(true);
   };
 
+  // In the desktop window the header bar carries the vault badge and the main menu, whose
+  // Ayarlar opens the panel; the browser has neither, so the page's own strip shows the badge.
+  const inWindow = inWindowShell();
+  useEffect(() => {
+    if (!inWindow) return undefined;
+    const badge = (open: boolean) => void invoke('window:vault_badge', { open }).catch(() => undefined);
+    badge(true);
+    const stop = onShellEvent('menu:settings', openSettings);
+    return () => {
+      stop();
+      badge(false);
+    };
+  }, [inWindow, invoke]);
+
   return (
     <div class="workspace">
-      <header class="workspace-titlebar drag-region">
-        <div class="workspace-titlebar__spacer" />
-        <span class={`vault-pill no-drag${unlocked ? ' vault-pill--open' : ''}`}>
-          <span class="vault-pill__dot" aria-hidden="true" />
-          {unlocked ? 'KASA AÇIK' : 'KASA KİLİTLİ'}
-        </span>
-      </header>
+      {!inWindow && (
+        <header class="workspace-titlebar drag-region">
+          <div class="workspace-titlebar__spacer" />
+          <span class={`vault-pill no-drag${unlocked ? ' vault-pill--open' : ''}`}>
+            <span class="vault-pill__dot" aria-hidden="true" />
+            {unlocked ? 'KASA AÇIK' : 'KASA KİLİTLİ'}
+          </span>
+        </header>
+      )}
       <UpdateBanner />
       {stripError && (
         <div class="error-strip" role="alert">
