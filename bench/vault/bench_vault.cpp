@@ -31,6 +31,7 @@ class NoKeychain : public CredentialStore {
   Outcome<void> delete_secret(const CredentialItem&) override {
     return std::unexpected(CredentialError{CredentialError::Kind::NoEntry, ""});
   }
+  Outcome<std::vector<CredentialItem>> find_items(const std::string&, const std::string&) override { return {}; }
 };
 
 const std::string kMessageText =

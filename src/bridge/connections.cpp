@@ -35,6 +35,7 @@ struct Connections::Impl {
     GSource* drain = nullptr;
     std::size_t drained = 0;
     std::string peer;  // the client's address and port: what libsoup tells of a message
+    bool checked = false;  // a request on it passed the header checks
   };
 
   SoupServer* server;
@@ -116,6 +117,23 @@ struct Connections::Impl {
     }
   }
 
+  // Makes room for a newcomer: closes the oldest connection that has not finished its
+  // request headers, or whose request was refused and is being drained. Answers whether
+  // there was one.
+  bool evict_one() {
+    for (auto& owned : entries) {
+      Entry& e = *owned;
+      if (e.checked && e.taken == nullptr) continue;
+      // Closing (not only shutting down) the socket makes libsoup's reads fail at once,
+      // so it lets the connection go; a refused one is ours and goes at its deadline.
+      if (e.taken == nullptr) g_socket_close(e.socket, nullptr);
+      e.deadline = 1;
+      prune();
+      return true;
+    }
+    return false;
+  }
+
   static gboolean on_tick(gpointer self) {
     static_cast<Impl*>(self)->prune();
     return G_SOURCE_CONTINUE;
@@ -151,7 +169,7 @@ struct Connections::Impl {
         self->retry = g_timeout_add(kRetryAcceptMs, &Impl::on_retry, self);
         return G_SOURCE_REMOVE;
       }
-      if (self->entries.size() >= kMaxConnections) {
+      if (self->entries.size() >= kMaxConnections && !self->evict_one()) {
         g_socket_close(socket, nullptr);
         g_object_unref(socket);
         continue;
@@ -259,7 +277,10 @@ void Connections::stop() {
 }
 
 void Connections::headers_read(SoupServerMessage* msg) {
-  if (auto* e = impl_->find(msg)) e->deadline = g_get_monotonic_time() + kBodySeconds * kSecond;
+  if (auto* e = impl_->find(msg)) {
+    e->deadline = g_get_monotonic_time() + kBodySeconds * kSecond;
+    e->checked = true;
+  }
 }
 
 void Connections::request_read(SoupServerMessage* msg) {
@@ -298,10 +319,5 @@ void Connections::refuse(SoupServerMessage* msg, unsigned status, std::string_vi
   g_source_attach(e->drain, nullptr);
 }
 
-void Connections::cut(SoupServerMessage* msg) {
-  // Closing (not only shutting down) the socket makes the sender's next write fail at
-  // once instead of filling buffers nobody reads; libsoup's own reads then fail too.
-  if (auto* e = impl_->find(msg)) g_socket_close(e->socket, nullptr);
-}
 
 }  // namespace orvane::bridge

@@ -3,7 +3,10 @@
 // libsoup's own listener accepts without limit, keeps a half-sent request open for
 // minutes, and stops accepting for good once the process runs out of descriptors. Here
 // the bridge accepts itself and then lets libsoup speak HTTP on each connection:
-//   - at most kMaxConnections are open at once; a connection over the cap is closed at once;
+//   - at most kMaxConnections are open at once. A newcomer over the cap takes the place
+//     of the oldest connection that has not finished its request headers or was refused
+//     (a client that keeps connecting cannot crowd out the page's calls); when every
+//     connection holds a request that passed the checks, the newcomer is closed at once;
 //   - a connection must finish its request headers within kHeaderSeconds, its body within
 //     kBodySeconds, and may sit idle between requests for kIdleSeconds; past its deadline
 //     it is shut down (a call that is running, for example one waiting on a file panel,
@@ -46,7 +49,8 @@ class Connections {
   // Stops accepting and closes every connection.
   void stop();
 
-  // Deadline steps of a message's connection.
+  // Deadline steps of a message's connection. `headers_read` also marks its request as
+  // having passed the header checks (Host, Origin, token).
   void headers_read(SoupServerMessage* msg);
   void request_read(SoupServerMessage* msg);
   void request_done(SoupServerMessage* msg);
@@ -54,8 +58,6 @@ class Connections {
   // Answers `msg` with `status` and the JSON text `body` directly on its connection and
   // closes it; nothing more of the request is read.
   void refuse(SoupServerMessage* msg, unsigned status, std::string_view body);
-  // Closes the connection of `msg` at once (a body that grew over the limit).
-  void cut(SoupServerMessage* msg);
 
   struct Impl;
 

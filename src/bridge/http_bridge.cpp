@@ -197,7 +197,10 @@ struct HttpBridge::Impl {
     if (body->bytes.size() + size > kBodyLimit) {
       body->over = true;
       wipe(body->bytes);
-      self->connections->cut(msg);
+      explicit_bzero(const_cast<char*>(bytes), size);
+      // Answered like an announced length over the limit; the rest of the body is
+      // drained briefly and dropped, never kept.
+      self->connections->refuse(msg, SOUP_STATUS_REQUEST_ENTITY_TOO_LARGE, wire_json(Json(std::string(kTooLargeText))));
       return;
     }
     body->bytes.append(bytes, size);

@@ -72,6 +72,20 @@ Result<Json> on_vault(AppState& state, Operation&& operation, Convert convert = 
 Result<std::vector<std::string>> stored_text_list(Vault& vault, std::string_view key);
 Status store_text_list(Vault& vault, std::string_view key, const std::vector<std::string>& values);
 
+// A vault restored without its recovery phrase, not yet opened by it
+// (commands/unverified_restore.cpp). While marked, a create or a restore replaces it.
+bool restore_unverified(const AppState& state);
+Status mark_restore_unverified(const AppState& state);
+void clear_restore_mark(const AppState& state);
+// Removes the unverified vault file (and its journals) and the mark.
+Status discard_unverified_restore(const AppState& state);
+
+// How the vault's key is kept, as last set while the vault was open (none for a vault
+// that has not been opened since this was first remembered). Writing it fails only in
+// the log: the key file is what opens the vault.
+std::optional<StorageMode> remembered_storage_mode(Vault& vault);
+void remember_storage_mode(Vault& vault, StorageMode mode);
+
 // The JSON list of mapping entries, and a MaskPreview: masked text, replaced spans, and
 // the table's whole entries list.
 Json entries_json(const std::vector<MaskEntry>& entries);

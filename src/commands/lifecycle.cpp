@@ -1,4 +1,4 @@
-// The vault lifecycle: create and lock. With the unlocks (vault_access.cpp) these are the
+// The vault lifecycle: create, the new vault's phrase until it is confirmed, and lock. With the unlocks (vault_access.cpp) these are the
 // only commands that fill or empty the vault slot.
 #include <system_error>
 
@@ -13,11 +13,20 @@ namespace {
 namespace fs = std::filesystem;
 
 
+// `{"recoveryPhrase": [12 words]}`.
+Json phrase_json(const RecoveryPhrase& phrase) {
+  Json words = Json::array();
+  for (std::string& word : phrase.words()) words.push_back(std::move(word));
+  Json out = Json::object();
+  out["recoveryPhrase"] = std::move(words);
+  return out;
+}
+
 Result<Json> vault_create(AppState& state, const CommandServices& services,
                           const std::optional<SecretString>& password) {
   const fs::path db = database_path(state);
   std::error_code ec;
-  if (fs::exists(db, ec)) return fail(AppError::vault_already_exists());
+  if (fs::exists(db, ec) && !restore_unverified(state)) return fail(AppError::vault_already_exists());
   const bool with_password = password && !password->empty();
   if (with_password) {
     if (auto acceptable = check_new_password(password->view()); !acceptable) return fail(acceptable.error());
@@ -25,10 +34,17 @@ Result<Json> vault_create(AppState& state, const CommandServices& services,
 
   auto generated = VaultKey::generate();
   if (!generated) return fail(generated.error());
+  // A restore that nothing has proved (no phrase ever opened it) gives way to the new vault.
+  if (restore_unverified(state)) {
+    if (auto discarded = discard_unverified_restore(state); !discarded) return fail(discarded.error());
+  }
   // The database is built under a temporary name and the key stored; only then does
   // the database take its name, in one rename. A create cut off anywhere before leaves
   // no vault (start-up removes the temporary file), one cut off after leaves a whole one.
-  auto built = Vault::build(db, generated->key);
+  // The phrase waits inside the vault until the user confirms it: a create cut off after
+  // this point shows it again at the next unlock.
+  const RecoveryPhrase& phrase = generated->phrase;
+  auto built = Vault::build(db, generated->key, [&](Vault& v) { return v.keep_pending_phrase(phrase); });
   if (!built) return fail(built.error());
 
   const KeyStore store = key_store(state, services);
@@ -48,16 +64,21 @@ Result<Json> vault_create(AppState& state, const CommandServices& services,
   auto opened = Vault::open(db, generated->key);
   if (!opened) return fail(opened.error());
   std::shared_ptr<Vault> vault = std::move(*opened);
+  remember_storage_mode(*vault, with_password ? StorageMode::Password : StorageMode::Keychain);
 
   {
     auto guard = state.lock(kLockPoisoned);
     guard.place(std::move(vault));
   }
-  Json words = Json::array();
-  for (std::string& word : generated->phrase.words()) words.push_back(std::move(word));
-  Json created_json = Json::object();
-  created_json["recoveryPhrase"] = std::move(words);
-  return created_json;
+  return phrase_json(generated->phrase);
+}
+
+// The phrase of a vault whose owner has not confirmed it yet, or null.
+Result<Json> pending_recovery_phrase(Vault& vault) {
+  auto pending = vault.pending_phrase();
+  if (!pending) return fail(pending.error());
+  if (!*pending) return null_json();
+  return phrase_json(**pending);
 }
 
 Result<Json> vault_lock(AppState& state) {
@@ -78,6 +99,12 @@ void register_lifecycle(Dispatcher& dispatcher, CommandServices& services) {
     return [s, password = std::move(password)](AppState& state) {
       return vault_create(state, *s, password);
     };
+  }));
+  dispatcher.add(Command::sync("vault_pending_recovery_phrase", [](Args&) -> SyncRun {
+    return [](AppState& state) { return state.with_vault(pending_recovery_phrase); };
+  }));
+  dispatcher.add(Command::sync("vault_confirm_recovery_phrase", [](Args&) -> SyncRun {
+    return [](AppState& state) { return on_vault(state, [](Vault& v) { return v.forget_pending_phrase(); }); };
   }));
   dispatcher.add(Command::sync("vault_lock", [](Args&) -> SyncRun {
     return [](AppState& state) { return vault_lock(state); };

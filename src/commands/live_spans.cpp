@@ -6,6 +6,8 @@
 // draft change what is found there (a part of a known name is masked too), so the page
 // sends the names it has marked in the rest of the draft, and they count as known here
 // as the conversation's own names do.
+#include <algorithm>
+
 #include "commands/command_parts.h"
 #include "commands/masking_exceptions.h"
 #include "masking/kinds_json.h"
@@ -13,6 +15,29 @@
 namespace orvane::commands {
 
 namespace {
+
+// The bounds of one call. The command runs on the one worker that every command waits
+// for (a lock among them): a draft or a list of names far past anything typed would hold
+// it for seconds. A draft is marked paragraph by paragraph; the names are those marked
+// in the rest of the draft.
+constexpr std::size_t kMaxDraftBytes = std::size_t{1} << 20;
+constexpr std::size_t kMaxKnownNames = 2000;
+constexpr std::size_t kMaxKnownNameBytes = 256;
+
+constexpr std::string_view kDraftTooLongText =
+    "Taslak canlı işaretleme için çok uzun (en fazla 1 MB). Gönderirken yine maskelenir; önizlemeden "
+    "kontrol edin.";
+constexpr std::string_view kTooManyNamesText =
+    "Taslakta işaretlenen ad sayısı canlı işaretleme için çok fazla (en fazla 2.000 ad, her biri en fazla "
+    "256 bayt). Gönderirken yine maskelenir; önizlemeden kontrol edin.";
+
+Status within_bounds(const std::string& text, const std::vector<std::string>& known) {
+  if (text.size() > kMaxDraftBytes) return fail(AppError::other(std::string(kDraftTooLongText)));
+  const bool name_too_long =
+      std::any_of(known.begin(), known.end(), [](const std::string& n) { return n.size() > kMaxKnownNameBytes; });
+  if (known.size() > kMaxKnownNames || name_too_long) return fail(AppError::other(std::string(kTooManyNamesText)));
+  return {};
+}
 
 // UTF-16 units of the UTF-8 bytes [from, to); spans start and end on character boundaries.
 std::size_t utf16_units(std::string_view text, std::size_t from, std::size_t to) {
@@ -69,7 +94,8 @@ void register_live_spans(Dispatcher& d) {
     std::optional<std::string> conversation = a.optional_text("conversationId");
     std::string text = a.text("text");
     auto known = a.optional_value<std::vector<std::string>>("known", names_from_json).value_or(std::vector<std::string>{});
-    return [conversation, text, known](AppState& state) {
+    return [conversation, text, known](AppState& state) -> Result<Json> {
+      if (auto bounded = within_bounds(text, known); !bounded) return fail(bounded.error());
       return state.with_vault([&](Vault& v) { return live_spans(v, conversation, text, known); });
     };
   }));

@@ -35,6 +35,11 @@ Result<Json> vault_status(AppState& state, const CommandServices& services, cons
 
   auto guard = state.lock(kLockPoisoned);
   const bool unlocked = guard.vault() != nullptr;
+  bool phrase_pending = false;
+  if (unlocked) {
+    auto pending = guard.vault()->pending_phrase();
+    phrase_pending = pending && pending->has_value();
+  }
   auto mode = key_store(state, services).mode();
 
   Json status = Json::object();
@@ -44,17 +49,33 @@ Result<Json> vault_status(AppState& state, const CommandServices& services, cons
   status["path"] = valid_utf8(db.string());
   status["keyFileError"] = mode ? Json(nullptr) : Json(key_file_problem(mode.error()));
   status["unlockWaitSeconds"] = backoff.wait_seconds(services.clock());
+  // The open vault's recovery phrase was never confirmed: the page shows it again.
+  status["recoveryPhrasePending"] = phrase_pending;
+  // Restored without the phrase and not opened by it yet: the page offers to undo it.
+  status["restoreUnverified"] = exists && restore_unverified(state);
   return status;
 }
 
-// Opens the database with the key outside the lock, then places it in the slot.
-Status open_with(AppState& state, const VaultKey& key) {
+// Opens the database with the key outside the lock; the caller places it in the slot.
+Result<std::shared_ptr<Vault>> open_vault(const AppState& state, const VaultKey& key) {
   auto opened = Vault::open(database_path(state), key);
   if (!opened) return fail(opened.error());
-  std::shared_ptr<Vault> vault = std::move(*opened);
+  return std::shared_ptr<Vault>(std::move(*opened));
+}
+
+void place(AppState& state, std::shared_ptr<Vault> vault) {
   auto guard = state.lock(kLockPoisoned);
   guard.place(std::move(vault));
-  return {};
+}
+
+// A vault in password mode keeps no copy of its key in the keychain; one left by a
+// switch that was cut off goes now. The vault opens either way; a copy that stays is
+// told, as `{"keychainWarning": text}`.
+Json without_stray_copies(const KeyStore& store, const VaultKey& key) {
+  auto removed = store.remove_stray_copies(key);
+  if (removed) return null_json();
+  diagnostics::warn("anahtar zincirindeki kopya silinemedi: " + removed.error().display());
+  return Json{{"keychainWarning", "Kasa açıldı. " + removed.error().display()}};
 }
 
 // Runs a guessable unlock under the back-off: refused while a pause runs; a wrong key
@@ -77,7 +98,10 @@ Result<Json> vault_unlock(AppState& state, const CommandServices& services) {
   const KeyStore store = key_store(state, services);
   auto key = store.load_from_keychain();
   if (!key) return fail(key.error());
-  if (auto opened = open_with(state, *key); !opened) return fail(opened.error());
+  auto vault = open_vault(state, *key);
+  if (!vault) return fail(vault.error());
+  remember_storage_mode(**vault, StorageMode::Keychain);
+  place(state, std::move(*vault));
   // A vault of the first release moves to its own keychain item. Until that works the
   // old item keeps opening it, so a failure is only logged.
   if (auto moved = store.migrate_legacy_item(*key); !moved) {
@@ -88,42 +112,85 @@ Result<Json> vault_unlock(AppState& state, const CommandServices& services) {
 
 Result<Json> vault_unlock_with_password(AppState& state, const CommandServices& services,
                                         const SecretString& password) {
-  auto key = key_store(state, services).load_with_password(password.view());
+  const KeyStore store = key_store(state, services);
+  auto key = store.load_with_password(password.view());
   if (!key) return fail(key.error());
-  if (auto opened = open_with(state, *key); !opened) return fail(opened.error());
+  auto vault = open_vault(state, *key);
+  if (!vault) return fail(vault.error());
+  remember_storage_mode(**vault, StorageMode::Password);
+  place(state, std::move(*vault));
+  return without_stray_copies(store, *key);
+}
+
+// A vault restored without the phrase is proved whole under the phrase's key before it
+// is opened: another vault's backup, random bytes and a file cut short are refused with
+// the ways on (another backup, or a new vault, both of which replace it).
+Status prove_restored_file(const AppState& state, const VaultKey& key) {
+  auto verified = verify_vault_file(database_path(state), key);
+  if (verified) return {};
+  const std::string ways =
+      " Kilit ekranındaki “Geri yüklemeyi geri al” ile başka bir yedek seçebilir ya da yeni bir kasa "
+      "oluşturabilirsiniz.";
+  // A wrong key stays one for the back-off: the phrase is what is being guessed.
+  if (verified.error().kind() == AppError::Kind::WrongKey) return fail(AppError::wrong_key());
+  return fail(AppError::other("Geri yüklenen yedek bozuk ya da eksik." + ways));
+}
+
+// Writes the phrase's key back to the keychain for a vault kept there whose key file or
+// item was lost or replaced. Null, or `{"keychainWarning": text}` when that failed: the
+// next start would then ask for the phrase again, and the user must know why.
+Json keychain_repaired(const KeyStore& store, Vault& vault, const VaultKey& key) {
+  if (auto written = store.store_in_keychain(key); !written) {
+    diagnostics::warn("anahtar zincirine geri yazılamadı: " + written.error().display());
+    return Json{{"keychainWarning",
+                 "Kasa açıldı, ama anahtarı bu cihazın anahtar zincirine yazılamadı: " + written.error().display() +
+                     " Bu yüzden bir sonraki açılışta kurtarma ifadesi yeniden istenecek. Anahtarlık "
+                     "çalıştığında kasayı kilitleyip kurtarma ifadesiyle yeniden açın ya da Ayarlar'dan "
+                     "bir ana parola belirleyin."}};
+  }
+  remember_storage_mode(vault, StorageMode::Keychain);
   return null_json();
 }
 
-// The answer is null, or `{"keychainWarning": text}` when the vault opened but its key
-// could not be written back to the keychain: the next start would then ask for the
-// phrase again, and the user must know why.
+// The answer is null, `{"keychainWarning": text}` (see above), or `{"keyStorageChoice":
+// true}`: the key file is missing or damaged and the vault does not say it was kept in
+// the keychain (it may have had a master password), so nothing is written until the
+// user chooses how to keep the key (vault_set_password or vault_keep_key_in_keychain).
 Result<Json> vault_unlock_with_recovery_phrase(AppState& state, const CommandServices& services,
                                                const SecretString& phrase) {
   auto key = VaultKey::from_recovery_phrase(phrase.view());
   if (!key) return fail(key.error());
-  if (auto opened = open_with(state, *key); !opened) return fail(opened.error());
+  const bool unverified = restore_unverified(state);
+  if (unverified) {
+    if (auto proved = prove_restored_file(state, *key); !proved) return fail(proved.error());
+  }
+  auto vault = open_vault(state, *key);
+  if (!vault) return fail(vault.error());
+  if (unverified) clear_restore_mark(state);
 
   const KeyStore store = key_store(state, services);
-  bool keychain_differs = true;
-  if (auto stored = store.load_from_keychain()) keychain_differs = !stored->same_as(*key);
-
-  // A damaged key file counts as missing: the phrase's key replaces it.
+  // A damaged key file counts as missing.
   auto mode = store.mode();
   const std::optional<StorageMode> current = mode ? *mode : std::nullopt;
-  // A vault without a usable key file, or a keychain-mode vault whose item was lost or
-  // replaced, gets its key written back. In password mode the key file stays as it is.
-  const bool repair = !current || (*current == StorageMode::Keychain && keychain_differs);
-  if (repair) {
-    if (auto written = store.store_in_keychain(*key); !written) {
-      diagnostics::warn("anahtar zincirine geri yazılamadı: " + written.error().display());
-      return Json{{"keychainWarning",
-                   "Kasa açıldı, ama anahtarı bu cihazın anahtar zincirine yazılamadı: " + written.error().display() +
-                       " Bu yüzden bir sonraki açılışta kurtarma ifadesi yeniden istenecek. Anahtarlık "
-                       "çalıştığında kasayı kilitleyip kurtarma ifadesiyle yeniden açın ya da Ayarlar'dan "
-                       "bir ana parola belirleyin."}};
+  Json answer = null_json();
+  if (current == StorageMode::Password) {
+    remember_storage_mode(**vault, StorageMode::Password);
+    answer = without_stray_copies(store, *key);
+  } else if (current == StorageMode::Keychain) {
+    // An item that was lost or replaced gets the key written back.
+    auto stored = store.load_from_keychain();
+    if (!stored || !stored->same_as(*key)) {
+      answer = keychain_repaired(store, **vault, *key);
+    } else {
+      remember_storage_mode(**vault, StorageMode::Keychain);
     }
+  } else if (remembered_storage_mode(**vault) == StorageMode::Keychain) {
+    answer = keychain_repaired(store, **vault, *key);
+  } else {
+    answer = Json{{"keyStorageChoice", true}};
   }
-  return null_json();
+  place(state, std::move(*vault));
+  return answer;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "commands/command_parts.h"
+#include "core/diagnostics.h"
+#include "vault/backup_journal.h"
 #include "vault/vault.h"
 
 namespace orvane::commands {
@@ -47,6 +49,15 @@ Status restore_into_place(const fs::path& backup, const fs::path& db, const std:
   return {};
 }
 
+// A backup only reads the vault: running out of space is the destination's doing, and
+// the answer says where.
+AppError backup_failure(const AppError& error, const fs::path& destination) {
+  if (!error.out_of_space()) return error;
+  return AppError::io("Yedek kaydedilemedi: seçilen konumda (" + valid_utf8(destination.parent_path().string()) +
+                      ") yeterli boş yer yok. Kasa değişmedi; başka bir konum seçin ya da orada yer açıp yeniden "
+                      "deneyin.");
+}
+
 // The phrase's key must open the chosen file: a file that is not a vault and another
 // vault's backup look the same to it.
 AppError not_this_phrases_backup() {
@@ -66,8 +77,14 @@ void vault_backup(AppState& state, CommandServices& services, Reply reply) {
   // the vault may be locked before the answer comes.
   services.dialogs.pick_save_path(request, [&state, reply](std::optional<fs::path> chosen) {
     if (!chosen || chosen->empty()) return reply(Answer::success(null_json()));
+    // Noted, so that a backup cut off leaves no hidden copy in the user's folder for long.
+    const fs::path destination = fs::absolute(*chosen);
+    if (auto noted = backup_journal::started(state.data_dir(), destination); !noted) {
+      diagnostics::warn("yedek notu yazılamadı: " + noted.error().display());
+    }
     Status exported = state.with_vault([&](Vault& vault) { return vault.export_to(*chosen); });
-    if (!exported) return reply(Answer::error(exported.error()));
+    backup_journal::ended(state.data_dir());
+    if (!exported) return reply(Answer::error(backup_failure(exported.error(), destination)));
     reply(Answer::success(Json(valid_utf8(chosen->string()))));
   });
 }
@@ -76,7 +93,7 @@ void vault_restore(AppState& state, CommandServices& services, const std::option
                    Reply reply) {
   const fs::path db = database_path(state);
   std::error_code ec;
-  if (fs::exists(db, ec)) return reply(Answer::error(AppError::vault_already_exists()));
+  if (fs::exists(db, ec) && !restore_unverified(state)) return reply(Answer::error(AppError::vault_already_exists()));
   // With the recovery phrase the file is proved before anything is touched; a phrase
   // that is not valid is refused before the panel opens.
   std::optional<VaultKey> key;
@@ -98,9 +115,23 @@ void vault_restore(AppState& state, CommandServices& services, const std::option
       }
     }
     std::error_code exists_ec;
-    if (fs::exists(db, exists_ec)) return reply(Answer::error(AppError::vault_already_exists()));
+    if (fs::exists(db, exists_ec)) {
+      // An earlier restore nothing has proved yet is replaced; any other vault stays.
+      if (!restore_unverified(state)) return reply(Answer::error(AppError::vault_already_exists()));
+      if (auto discarded = discard_unverified_restore(state); !discarded) return reply(Answer::error(discarded.error()));
+    }
+    // The keychain copies of the vault this directory held, and of the incoming one,
+    // go before anything is put in place; a copy that stays refuses the restore.
+    if (auto forgotten = key_store(state, *s).forget_vault(key); !forgotten) {
+      return reply(Answer::error(forgotten.error()));
+    }
+    // Without the phrase nothing proves the file: it is marked before it takes its place,
+    // and stays marked until the phrase opens it.
+    if (!key) {
+      if (auto marked = mark_restore_unverified(state); !marked) return reply(Answer::error(marked.error()));
+    }
     if (auto placed = restore_into_place(*chosen, db, key); !placed) return reply(Answer::error(placed.error()));
-    if (auto cleared = key_store(state, *s).clear(); !cleared) return reply(Answer::error(cleared.error()));
+    if (key) clear_restore_mark(state);
     reply(Answer::success(Json(true)));
   });
 }
@@ -123,6 +154,18 @@ void register_vault_admin(Dispatcher& d, CommandServices& services) {
   }));
   d.add(Command::async("vault_backup", [s](Args&) -> AsyncRun {
     return [s](AppState& state, Reply reply) { vault_backup(state, *s, std::move(reply)); };
+  }));
+  d.add(Command::sync("vault_discard_restore", [](Args&) -> SyncRun {
+    return [](AppState& state) -> Result<Json> {
+      {
+        auto guard = state.lock(kLockPoisoned);
+        if (guard.vault() != nullptr || !restore_unverified(state)) {
+          return fail(AppError::other("Geri alınacak, henüz açılmamış bir geri yükleme yok."));
+        }
+      }
+      if (auto discarded = discard_unverified_restore(state); !discarded) return fail(discarded.error());
+      return null_json();
+    };
   }));
   d.add(Command::async("vault_restore", [s](Args& a) -> AsyncRun {
     std::optional<SecretString> phrase = optional_secret_text(a, "phrase");

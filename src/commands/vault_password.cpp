@@ -16,20 +16,36 @@ Status verify_current(const KeyStore& store, const Vault& vault, const std::opti
   return {};
 }
 
-// In keychain mode this moves the key into the key file and removes the keychain copy;
-// the command fails, with the vault as it was, if that copy cannot be removed.
-Status set_password(const KeyStore& store, const Vault& vault, const std::optional<SecretString>& current,
+// In keychain mode this moves the key into the key file and removes every keychain copy;
+// the command fails, with the vault as it was, if a copy cannot be removed. A key file
+// that is damaged is replaced: the open vault already proves the key (it was opened
+// with the recovery phrase).
+Status set_password(const KeyStore& store, Vault& vault, const std::optional<SecretString>& current,
                     const SecretString& new_password) {
   if (auto acceptable = check_new_password(new_password.view()); !acceptable) return acceptable;
   auto mode = store.mode();
-  if (!mode) return fail(mode.error());
-  if (*mode == StorageMode::Password) {
+  if (mode && *mode == StorageMode::Password) {
     if (auto verified = verify_current(store, vault, current); !verified) return verified;
   }
-  return store.store_with_password(vault.key(), new_password.view());
+  if (auto stored = store.store_with_password(vault.key(), new_password.view()); !stored) return stored;
+  remember_storage_mode(vault, StorageMode::Password);
+  return {};
 }
 
-Status remove_password(const KeyStore& store, const Vault& vault, const SecretString& current) {
+// For an open vault whose key file is missing or damaged, the owner's other choice: the
+// keychain keeps the key. A vault with a master password keeps it (removing the password
+// is vault_remove_password, which asks for it).
+Status keep_key_in_keychain(const KeyStore& store, Vault& vault) {
+  auto mode = store.mode();
+  if (mode && *mode == StorageMode::Password) {
+    return fail(AppError::other("Kasa ana parolayla korunuyor; parolayı Ayarlar › Kasa bölümünden kaldırabilirsiniz."));
+  }
+  if (auto stored = store.store_in_keychain(vault.key()); !stored) return stored;
+  remember_storage_mode(vault, StorageMode::Keychain);
+  return {};
+}
+
+Status remove_password(const KeyStore& store, Vault& vault, const SecretString& current) {
   auto mode = store.mode();
   if (!mode) return fail(mode.error());
   if (*mode != StorageMode::Password) return fail(AppError::other("kasa zaten anahtar zinciri kipinde"));
@@ -38,7 +54,9 @@ Status remove_password(const KeyStore& store, const Vault& vault, const SecretSt
   if (!vault.key_matches(*key)) return fail(AppError::wrong_key());
   // The keychain item is written and read back before the key file changes mode, so the
   // password keeps working until the keychain does.
-  return store.store_in_keychain(vault.key());
+  if (auto stored = store.store_in_keychain(vault.key()); !stored) return stored;
+  remember_storage_mode(vault, StorageMode::Keychain);
+  return {};
 }
 
 }  // namespace
@@ -50,6 +68,11 @@ void register_vault_password(Dispatcher& d, CommandServices& services) {
     SecretString new_password = secret_text(a, "newPassword");
     return [s, current, new_password](AppState& state) {
       return on_vault(state, [&](Vault& v) { return set_password(key_store(state, *s), v, current, new_password); });
+    };
+  }));
+  d.add(Command::sync("vault_keep_key_in_keychain", [s](Args&) -> SyncRun {
+    return [s](AppState& state) {
+      return on_vault(state, [&](Vault& v) { return keep_key_in_keychain(key_store(state, *s), v); });
     };
   }));
   d.add(Command::sync("vault_remove_password", [s](Args& a) -> SyncRun {

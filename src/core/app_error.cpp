@@ -7,6 +7,10 @@
 
 namespace orvane {
 
+namespace {
+constexpr std::string_view kNoSpaceText = "Diskte yer kalmadı. Biraz yer açıp yeniden deneyin.";
+}  // namespace
+
 AppError AppError::from_database(std::string_view engine_text) {
   if (engine_text.find("not a database") != std::string_view::npos ||
       engine_text.find("encrypted") != std::string_view::npos) {
@@ -39,12 +43,16 @@ AppError AppError::from_filesystem(const std::filesystem::filesystem_error& erro
   return from_filesystem(error.code());
 }
 
+bool AppError::out_of_space() const {
+  return *this == io(std::string(kNoSpaceText)) || *this == database_fault(DatabaseFault::DiskFull);
+}
+
 AppError AppError::from_errno(int code) {
   diagnostics::warn(std::string("dosya: ") + std::strerror(code));
   switch (code) {
     case ENOSPC:
     case EDQUOT:
-      return io("Diskte yer kalmadı. Biraz yer açıp yeniden deneyin.");
+      return io(std::string(kNoSpaceText));
     case EROFS:
       return io("Disk salt okunur; yazılamadı. Yazılabilir bir konum seçin.");
     case EACCES:

@@ -61,6 +61,10 @@ class AppError {
   enum class DatabaseFault { DiskFull, ReadOnly, Busy, Corrupt, MissingConversation, Disk, Unexpected };
   static AppError database_fault(DatabaseFault fault);
 
+  // Whether the error says the disk (or the user's quota) is full, from the file system
+  // or from the database engine.
+  bool out_of_space() const;
+
   Kind kind() const { return kind_; }
   // The variant's payload (empty for the four variants that carry none).
   const std::string& text() const { return text_; }

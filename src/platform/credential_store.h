@@ -1,7 +1,8 @@
 // The operating system's credential store, seen from the core.
 //
 // One generic secret per item (service, account and vault id). The core uses it for the
-// vault key of a vault without a master password. Implementations live under
+// vault key of a vault without a master password, and lists a service's items to find
+// every copy of a key, whichever id it was written under. Implementations live under
 // platform/<os>/; tests may substitute their own to inject faults the real store cannot
 // produce on demand.
 //
@@ -129,6 +130,9 @@ class CredentialStore {
   virtual Outcome<SecretString> get_secret(const CredentialItem& item) = 0;
   // Deletes the item; NoEntry when there was none.
   virtual Outcome<void> delete_secret(const CredentialItem& item) = 0;
+  // Every item with this service and account, whatever its vault id (an empty `vault`
+  // for an item without one); an empty list when there is none. The secrets are not read.
+  virtual Outcome<std::vector<CredentialItem>> find_items(const std::string& service, const std::string& account) = 0;
 };
 
 }  // namespace orvane

@@ -13,6 +13,7 @@
 
 #include "core/atomic_file.h"
 #include "core/diagnostics.h"
+#include "vault/backup_journal.h"
 
 namespace orvane {
 namespace {
@@ -79,6 +80,7 @@ Result<DataDirClaim> DataDirClaim::claim(const fs::path& directory, std::chrono:
     pause_briefly();
   }
   tidy(directory);
+  backup_journal::remove_leftovers(directory);
   return claim;
 }
 

@@ -9,7 +9,8 @@
 // Claiming also puts the directory in order: it is made private (0700), the files in it
 // are made private (0600) whatever an older build or the umask left, and leftovers of
 // an interrupted create, restore or file write are removed (safe only now that no other
-// process can be writing them).
+// process can be writing them), as are the hidden copies an interrupted backup left in
+// the user's folder (vault/backup_journal.h).
 #pragma once
 
 #include <chrono>

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 #include <vector>
@@ -188,8 +189,10 @@ Status KeyStore::store_in_keychain(const VaultKey& key) const {
     return fail(AppError::keychain(std::string(kReadBackFailed)));
   }
   if (auto written = write_record(record); !written) return written;
-  // The first release's item, if it held this key, is replaced by the vault's own.
-  if (!previous || !previous->vault) remove_copy(item_of(std::nullopt), key);
+  // One item per vault: copies of this key under other ids (an item the first release
+  // wrote, or one written before the key file was lost) go. They hold what the vault's
+  // own item holds, so one that cannot be removed now costs nothing but tidiness.
+  (void)remove_copies({key}, {}, *record.vault);
   return {};
 }
 
@@ -218,11 +221,16 @@ Status KeyStore::store_with_password(const VaultKey& key, std::string_view passw
   // keychain copy is gone the keychain does too.
   if (auto written = write_record(record); !written) return written;
 
-  const CopyRemoval removal = remove_copy(item_of(previous), key);
+  std::vector<std::string> ids;
+  if (previous && previous->vault) ids.push_back(*previous->vault);
+  const CopyRemoval removal = remove_copies({key}, ids);
+  if (removal.state == CopyRemoval::Gone) return {};
   // Only a keychain-mode vault is known to have a copy. A vault already in password mode
   // had it removed when the password was first set, and a new vault never had one; for
-  // those a store that cannot be reached now is no obstacle.
-  if (removal.state == CopyRemoval::Gone || !previous || previous->mode == StorageMode::Password) return {};
+  // those a store that cannot be reached or read now is no obstacle. A copy seen to stay
+  // is one whatever the mode.
+  const bool expected_copy = previous && previous->mode == StorageMode::Keychain;
+  if (removal.state == CopyRemoval::Unknown && !expected_copy) return {};
 
   // The raw key may still be in the keychain: do not claim that the password protects
   // it. While the copy is surely there, the old key file comes back and the vault stays
@@ -230,7 +238,7 @@ Status KeyStore::store_with_password(const VaultKey& key, std::string_view passw
   // copy is probably gone and the old file would no longer open the vault.
   std::string text = "ana parola ayarlanmadı, çünkü kasa anahtarının anahtar zincirindeki kopyası silinemedi (" +
                      std::string(failure_clause(removal.error.kind)) + "). ";
-  const bool restored = removal.state == CopyRemoval::Present && write_record(*previous).has_value();
+  const bool restored = removal.state == CopyRemoval::Present && previous && write_record(*previous).has_value();
   if (restored) {
     text += "Kasa önceki gibi açılıyor. ";
   } else {
@@ -242,26 +250,51 @@ Status KeyStore::store_with_password(const VaultKey& key, std::string_view passw
   return fail(AppError::keychain(std::move(text)));
 }
 
-KeyStore::CopyRemoval KeyStore::remove_copy(const CredentialItem& item, const VaultKey& key) const {
-  CopyRemoval last{CopyRemoval::Present, {}};
-  // One retry: a store that was busy or slow to settle gets a second chance before the
-  // caller is told the copy stayed.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    auto present = credentials_->get_secret(item);
-    if (!present && present.error().kind == CredentialError::Kind::NoEntry) return {CopyRemoval::Gone, {}};
-    // The first release's single item may belong to a vault in another data directory.
-    if (present && item.vault.empty() && !holds_key(*present, key)) return {CopyRemoval::Gone, {}};
+KeyStore::CopyRemoval KeyStore::remove_copies(const std::vector<VaultKey>& keys, const std::vector<std::string>& ids,
+                                              std::string_view keep) const {
+  const auto kept = [&](const CredentialItem& item) { return !keep.empty() && item.vault == keep; };
+  std::optional<CredentialError> refused;
+  // The items known by id go first: this works even when the store cannot list.
+  for (const std::string& id : ids) {
+    const CredentialItem item{entry_.service, entry_.account, id};
+    if (id.empty() || kept(item)) continue;
     auto removed = credentials_->delete_secret(item);
-    if (!removed && removed.error().kind != CredentialError::Kind::NoEntry) {
-      last = {CopyRemoval::Present, removed.error()};
-      continue;
-    }
-    auto after = credentials_->get_secret(item);
-    if (!after && after.error().kind == CredentialError::Kind::NoEntry) return {CopyRemoval::Gone, {}};
-    last = after ? CopyRemoval{CopyRemoval::Present, {CredentialError::Kind::Failure, "item still present"}}
-                 : CopyRemoval{CopyRemoval::Unknown, after.error()};
+    if (!removed && removed.error().kind != CredentialError::Kind::NoEntry) refused = removed.error();
   }
-  return last;
+  // Then every item that holds one of the keys, whatever id it was written under. A
+  // second pass gives a store that was busy or slow to settle another chance, and the
+  // last look shows whether anything stayed.
+  for (int pass = 0; pass < 3; ++pass) {
+    auto items = credentials_->find_items(entry_.service, entry_.account);
+    if (!items) return {CopyRemoval::Unknown, refused.value_or(items.error())};
+    std::vector<CredentialItem> doomed;
+    std::optional<CredentialError> unread;
+    for (const CredentialItem& item : *items) {
+      if (kept(item)) continue;
+      if (!item.vault.empty() && std::find(ids.begin(), ids.end(), item.vault) != ids.end()) {
+        doomed.push_back(item);
+        continue;
+      }
+      auto secret = credentials_->get_secret(item);
+      if (!secret) {
+        if (secret.error().kind != CredentialError::Kind::NoEntry) unread = secret.error();
+        continue;
+      }
+      if (std::any_of(keys.begin(), keys.end(), [&](const VaultKey& key) { return holds_key(*secret, key); })) {
+        doomed.push_back(item);
+      }
+    }
+    if (doomed.empty()) {
+      if (unread) return {CopyRemoval::Unknown, *unread};
+      return {CopyRemoval::Gone, {}};
+    }
+    if (pass == 2) break;
+    for (const CredentialItem& item : doomed) {
+      auto removed = credentials_->delete_secret(item);
+      if (!removed && removed.error().kind != CredentialError::Kind::NoEntry) refused = removed.error();
+    }
+  }
+  return {CopyRemoval::Present, refused.value_or(CredentialError{CredentialError::Kind::Failure, "item still present"})};
 }
 
 Result<VaultKey> KeyStore::load_with_password(std::string_view password) const {
@@ -283,6 +316,46 @@ Status KeyStore::clear() const {
   if (ec || !exists) return {};
   if (!std::filesystem::remove(key_file_, ec) && ec) return fail(AppError::from_filesystem(ec));
   return {};
+}
+
+Status KeyStore::forget_vault(const std::optional<VaultKey>& incoming) const {
+  auto read = read_record();
+  const std::optional<KeyRecord> record = read ? *read : std::nullopt;
+  std::vector<VaultKey> keys;
+  if (incoming) keys.push_back(*incoming);
+  std::vector<std::string> ids;
+  if (record && record->vault) ids.push_back(*record->vault);
+  // The key the keychain item held is what finds the copies written under other ids.
+  if (record && record->mode == StorageMode::Keychain) {
+    if (auto secret = credentials_->get_secret(item_of(record))) {
+      if (auto held = VaultKey::from_hex(secret->view())) keys.push_back(std::move(*held));
+    }
+  }
+  if (!keys.empty() || !ids.empty()) {
+    const CopyRemoval removal = remove_copies(keys, ids);
+    // A store that cannot be reached holds nothing this program can remove; a copy seen
+    // to stay stops the restore before anything is touched.
+    if (removal.state == CopyRemoval::Present) {
+      return fail(AppError::keychain("yedek geri yüklenmedi, çünkü bu klasördeki kasanın anahtarı anahtar "
+                                     "zincirinden silinemedi (" +
+                                     std::string(failure_clause(removal.error.kind)) + "). " +
+                                     std::string(failure_advice(removal.error.kind))));
+    }
+  }
+  return clear();
+}
+
+Status KeyStore::remove_stray_copies(const VaultKey& key) const {
+  auto read = read_record();
+  if (!read) return fail(read.error());
+  if (!*read || (*read)->mode != StorageMode::Password) return {};
+  const CopyRemoval removal = remove_copies({key}, {});
+  // A store that cannot be reached or read now (no Secret Service in this session) is
+  // looked at again at the next unlock; only a copy seen to stay is told.
+  if (removal.state != CopyRemoval::Present) return {};
+  return fail(AppError::keychain("kasa anahtarının anahtar zincirinde kalmış bir kopyası silinemedi (" +
+                                 std::string(failure_clause(removal.error.kind)) + "). " +
+                                 std::string(failure_advice(removal.error.kind))));
 }
 
 Result<bool> KeyStore::migrate_legacy_item(const VaultKey& key) const {

@@ -12,7 +12,9 @@
 //
 // KeyStore holds no state besides the key file's path: every call reads or writes the
 // key file and the credential store afresh. Changes of mode are ordered so that at every
-// instant the old way or the new way opens the vault.
+// instant the old way or the new way opens the vault. A vault's items are found by what
+// they hold as well as by id: a key file lost and rewritten draws a new id, and the items
+// written under the old one still hold the raw key.
 #pragma once
 
 #include <expected>
@@ -21,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/app_error.h"
 #include "platform/credential_store.h"
@@ -72,12 +75,13 @@ class KeyStore {
   // damaged fails with a Turkish sentence naming the file.
   Result<std::optional<StorageMode>> mode() const;
   // Writes the key into the vault's item, reads it back, and only then writes a
-  // keychain-mode key file (keeping the file's vault id, or drawing one).
+  // keychain-mode key file (keeping the file's vault id, or drawing one). Other items
+  // holding the same key are removed afterwards, as far as the store allows.
   Status store_in_keychain(const VaultKey& key) const;
   // The key in the vault's item (the first release's item when the file has no id).
   Result<VaultKey> load_from_keychain() const;
-  // Writes a password-mode key file (fresh salt and nonce) and then removes the key's
-  // keychain copy, making sure it is gone. If a keychain-mode vault's copy stays, the old
+  // Writes a password-mode key file (fresh salt and nonce) and then removes every
+  // keychain copy of the key, whatever id it was written under, making sure they are gone. If a keychain-mode vault's copy stays, the old
   // key file is put back and the call fails: a master password is never reported set
   // while the raw key stays in the keychain. (If the copy is probably gone but could not
   // be checked, the password stays in force and the call fails saying so.)
@@ -85,6 +89,15 @@ class KeyStore {
   Result<VaultKey> load_with_password(std::string_view password) const;
   // Removes the vault's item (ignoring failures) and the key file.
   Status clear() const;
+  // Before another vault takes this directory's place (a restore): removes every copy of
+  // the key the key file stands for (the item of its id, and any item holding the key
+  // that item held) and of `incoming`'s key, then the key file. Fails, with nothing
+  // removed from the directory, when a copy is seen to stay.
+  Status forget_vault(const std::optional<VaultKey>& incoming) const;
+  // For a vault in password mode: removes any item that still holds `key` (a switch to a
+  // password cut off before the keychain copy went). Fails in Turkish when one is seen
+  // to stay; a store that cannot be reached or read now is no failure here.
+  Status remove_stray_copies(const VaultKey& key) const;
   // For a key file without a vault id whose key came from the first release's item:
   // moves the key to the vault's own item and deletes the old one. Answers whether
   // anything was moved.
@@ -95,14 +108,15 @@ class KeyStore {
 
  private:
   CredentialItem item_of(const std::optional<KeyRecord>& record) const;
-  // Deletes the item and checks that it is gone; an item of the first release is deleted
-  // only when it holds `key`. Unknown: the store took the delete but could not be read
-  // afterwards.
+  // Deletes every item of the entry that carries one of `ids` or whose secret is one of
+  // `keys` (whatever id it carries, or none), except the item with id `keep`, and checks
+  // that they are gone. Unknown: the store could not be listed or an item not read.
   struct CopyRemoval {
     enum State { Gone, Present, Unknown } state;
     CredentialError error;
   };
-  CopyRemoval remove_copy(const CredentialItem& item, const VaultKey& key) const;
+  CopyRemoval remove_copies(const std::vector<VaultKey>& keys, const std::vector<std::string>& ids,
+                            std::string_view keep = {}) const;
 
   std::filesystem::path key_file_;
   std::shared_ptr<CredentialStore> credentials_;

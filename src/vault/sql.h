@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/app_error.h"
+#include "platform/credential_store.h"
 
 namespace orvane::sql {
 
@@ -56,6 +57,8 @@ class Statement {
   void reset();
 
   std::string text(int column) const;
+  // A text column that is a secret: copied only into storage that is wiped.
+  SecretString secret_text(int column) const;
   std::optional<std::string> optional_text(int column) const;
   std::int64_t integer(int column) const;
   std::optional<std::int64_t> optional_integer(int column) const;

@@ -74,7 +74,8 @@ Result<std::unique_ptr<Vault>> Vault::connect(const std::filesystem::path& path,
   return vault;
 }
 
-Result<files::TempFile> Vault::build(const std::filesystem::path& path, const VaultKey& key) {
+Result<files::TempFile> Vault::build(const std::filesystem::path& path, const VaultKey& key,
+                                     const std::function<Status(Vault&)>& fill) {
   if (path_exists(path)) return fail(AppError::vault_already_exists());
   if (path.has_parent_path()) {
     std::error_code ec;
@@ -88,6 +89,9 @@ Result<files::TempFile> Vault::build(const std::filesystem::path& path, const Va
     auto vault = connect(file->path(), key);
     if (!vault) return fail(vault.error());
     if (auto migrated = migrate((*vault)->db_); !migrated) return fail(migrated.error());
+    if (fill) {
+      if (auto filled = fill(**vault); !filled) return fail(filled.error());
+    }
     // Back to a rollback journal: the write-ahead log is folded into the file and
     // removed, so the one file holds the whole vault when it is renamed.
     if (auto folded = sql::exec((*vault)->db_, "PRAGMA journal_mode = DELETE;"); !folded) {

@@ -55,7 +55,9 @@ class Vault {
   // a temporary name beside `path`, for the caller to put in place (TempFile::commit with
   // Replace::Never) once everything else a new vault needs is stored. Released without
   // that, it is removed.
-  static Result<files::TempFile> build(const std::filesystem::path& path, const VaultKey& key);
+  // `fill`, when given, writes into the new vault before it is closed.
+  static Result<files::TempFile> build(const std::filesystem::path& path, const VaultKey& key,
+                                       const std::function<Status(Vault&)>& fill = {});
   // The existing file at `path`, migrated to the current schema. VaultMissing when there
   // is no file, WrongKey when the key does not open it.
   static Result<std::unique_ptr<Vault>> open(const std::filesystem::path& path, const VaultKey& key);
@@ -139,6 +141,13 @@ class Vault {
   // mapping tables, until the file changes.
   Result<std::optional<std::string>> setting(std::string_view key);
   Status set_setting(std::string_view key, std::string_view value);
+
+  // --- The new vault's recovery phrase (vault/pending_phrase.cpp) ---
+  // Kept inside the vault until the owner confirms it; none once confirmed (and for every
+  // vault made before this was kept).
+  Status keep_pending_phrase(const RecoveryPhrase& phrase);
+  Result<std::optional<RecoveryPhrase>> pending_phrase();
+  Status forget_pending_phrase();
 
   // --- Files (vault/files.cpp) ---
   // Stores a file's row and its bytes; the new file's identifier.

@@ -55,6 +55,14 @@ long resident_kib(pid_t pid) {
   return -1;
 }
 
+// More connections than the bridge keeps need more descriptors than the default.
+void raise_open_file_limit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 std::string head(std::uint16_t port, const std::string& command, const std::string& extra) {
   return "POST /ipc/" + command + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" + extra + "\r\n";
 }
@@ -97,7 +105,7 @@ TEST_F(BoundedBridge, HostileUploadsAreNotKept) {
   const long unauthenticated = resident_kib(serve_->pid());
   EXPECT_LT(unauthenticated - before, 4 * 1024) << before << " KiB before, " << unauthenticated << " KiB after";
 
-  // Chunked with the token: cut off at the limit.
+  // Chunked with the token: answered 413 at the limit, the rest not read.
   fd = connect_to(port);
   ASSERT_GE(fd, 0);
   ASSERT_TRUE(send_text(fd, head(port, "conversation_create", auth() + "Transfer-Encoding: chunked\r\n")));
@@ -105,7 +113,8 @@ TEST_F(BoundedBridge, HostileUploadsAreNotKept) {
   std::size_t streamed = 0;
   while (streamed < (64u << 20) && send_text(fd, framed)) streamed += chunk.size();
   EXPECT_LT(streamed, 64u << 20) << "a chunked body past the limit was not cut off";
-  read_to_close(fd);
+  const std::string chunked_answer = read_to_close(fd);
+  EXPECT_TRUE(chunked_answer.starts_with("HTTP/1.1 413")) << chunked_answer.substr(0, 80);
   ::close(fd);
 
   // The chunked body, sent with the token, is held while it arrives up to the limit (its
@@ -132,10 +141,7 @@ TEST_F(BoundedBridge, SlowHeadersAreCutOffInSeconds) {
 }
 
 TEST_F(BoundedBridge, ManyConnectionsAreCappedAndTheListenerRecovers) {
-  rlimit limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
-  limit.rlim_cur = limit.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &limit);
+  raise_open_file_limit();
 
   const std::uint16_t port = serve_->port();
   std::vector<int> held;
@@ -159,6 +165,65 @@ TEST_F(BoundedBridge, ManyConnectionsAreCappedAndTheListenerRecovers) {
     response = serve_->call("vault_status");
   }
   EXPECT_EQ(response.status, 200);
+}
+
+// Another local user who keeps the bridge full of connections that never finish their
+// headers, or that fail the token check, does not keep the page's calls out: a newcomer
+// takes the place of the oldest such connection.
+TEST_F(BoundedBridge, UnfinishedConnectionsDoNotCrowdOutCalls) {
+  raise_open_file_limit();
+
+  const std::uint16_t port = serve_->port();
+  std::vector<int> held;
+  for (std::size_t i = 0; i < bridge::kMaxConnections + 16; ++i) {
+    int fd = connect_to(port);
+    ASSERT_GE(fd, 0);
+    if (i % 2 == 0) {
+      send_text(fd, "POST /ipc/vault_status HTTP/1.1\r\n");
+    } else {
+      send_text(fd, head(port, "vault_status", "Authorization: Bearer wrong\r\nContent-Length: 1000000\r\n"));
+    }
+    held.push_back(fd);
+  }
+  int served = 0;
+  for (int i = 0; i < 20; ++i) {
+    // The flood goes on between the calls.
+    int fd = connect_to(port);
+    if (fd >= 0) {
+      send_text(fd, "POST /ipc/vault_status HTTP/1.1\r\n");
+      held.push_back(fd);
+    }
+    served += serve_->call("vault_status").status == 200 ? 1 : 0;
+  }
+  EXPECT_EQ(served, 20);
+  for (int fd : held) ::close(fd);
+}
+
+// masking_spans runs on the one worker every command waits for (a lock among them): a
+// draft or a list of names past its bounds is refused at once, in Turkish.
+TEST_F(BoundedBridge, MarkingADraftIsBounded) {
+  serve_->ok("vault_create");
+  const std::string too_long = "Taslak canlı işaretleme için çok uzun (en fazla 1 MB).";
+  const std::string too_many = "Taslakta işaretlenen ad sayısı canlı işaretleme için çok fazla";
+  struct Case {
+    const char* name;
+    Json args;
+    std::string refusal;  // empty: answered
+  };
+  const std::vector<Case> cases = {
+      {"a draft over 1 MB", {{"text", std::string((1u << 20) + 1, 'a')}}, too_long},
+      {"2001 names", {{"text", "Ayşe geldi."}, {"known", std::vector<std::string>(2001, "Ayşe Kaya")}}, too_many},
+      {"a name over 256 bytes", {{"text", "Ayşe geldi."}, {"known", {std::string(257, 'a')}}}, too_many},
+      {"2000 names", {{"text", "Ayşe Kaya geldi."}, {"known", std::vector<std::string>(2000, "Ayşe Kaya")}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(serve_->ok("masking_spans", c.args).is_array());
+    } else {
+      EXPECT_TRUE(serve_->err("masking_spans", c.args).starts_with(c.refusal));
+    }
+  }
 }
 
 }  // namespace

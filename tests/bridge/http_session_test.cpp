@@ -128,9 +128,13 @@ TEST(HttpSession, AWholeSessionThenRestoreElsewhere) {
     Json status = serve.ok("vault_status");
     EXPECT_EQ(status["exists"], true);
     EXPECT_EQ(status["mode"], nullptr);
-    EXPECT_EQ(serve.err("vault_restore"), "Bu cihazda zaten bir kasa var.");
+    // Restored without the phrase: unproved until the phrase opens it.
+    EXPECT_EQ(status["restoreUnverified"], true);
     serve.ok("vault_unlock_with_recovery_phrase", {{"phrase", phrase}});
-    EXPECT_EQ(serve.ok("vault_status")["mode"], "keychain");
+    status = serve.ok("vault_status");
+    EXPECT_EQ(status["mode"], "keychain");
+    EXPECT_EQ(status["restoreUnverified"], false);
+    EXPECT_EQ(serve.err("vault_restore"), "Bu cihazda zaten bir kasa var.");
     EXPECT_EQ(serve.ok("conversation_list").dump(), conversations.dump());
     EXPECT_EQ(serve.ok("message_list", {{"conversationId", conversation}}).dump(), messages.dump());
     EXPECT_EQ(serve.ok("mapping_table", {{"conversationId", conversation}}).dump(), table.dump());

@@ -33,6 +33,12 @@ CredentialStore::Outcome<void> FaultyStore::delete_secret(const CredentialItem& 
   return real_->delete_secret(item);
 }
 
+CredentialStore::Outcome<std::vector<CredentialItem>> FaultyStore::find_items(const std::string& service,
+                                                                              const std::string& account) {
+  if (fail_reads) return std::unexpected(CredentialError{*fail_reads, "listing refused (test)"});
+  return real_->find_items(service, account);
+}
+
 void CommandTest::SetUp() {
   static int counter = 0;
   ++counter;

@@ -25,7 +25,7 @@ namespace orvane::testing_support {
 class FaultyStore final : public CredentialStore {
  public:
   explicit FaultyStore(std::shared_ptr<CredentialStore> real) : real_(std::move(real)) {}
-  // A failure of this kind for every write, read or delete (none: pass on to the real
+  // A failure of this kind for every write, read (and listing) or delete (none: pass on to the real
   // store). `deletes_do_nothing` makes deletes report success and keep the item.
   std::optional<CredentialError::Kind> fail_writes;
   std::optional<CredentialError::Kind> fail_reads;
@@ -35,6 +35,7 @@ class FaultyStore final : public CredentialStore {
   Outcome<void> set_secret(const CredentialItem& item, std::string_view secret) override;
   Outcome<SecretString> get_secret(const CredentialItem& item) override;
   Outcome<void> delete_secret(const CredentialItem& item) override;
+  Outcome<std::vector<CredentialItem>> find_items(const std::string& service, const std::string& account) override;
 
  private:
   std::shared_ptr<CredentialStore> real_;

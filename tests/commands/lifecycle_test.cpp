@@ -29,7 +29,9 @@ TEST_F(Lifecycle, FreshDirectoryHasNoVault) {
                                  {"mode", nullptr},
                                  {"path", db_path().string()},
                                  {"keyFileError", nullptr},
-                                 {"unlockWaitSeconds", 0}})
+                                 {"unlockWaitSeconds", 0},
+                                 {"recoveryPhrasePending", false},
+                                 {"restoreUnverified", false}})
                                .dump());
 }
 
@@ -260,9 +262,11 @@ TEST_F(Lifecycle, FailedRepairStillUnlocksAndWarns) {
 }
 
 // A damaged key file does not stop the page: the status explains it in Turkish with the
-// ways out, and the recovery phrase opens the vault and writes a new key file.
+// ways out, and the recovery phrase opens the vault and writes a new key file (a vault
+// kept in the keychain goes on so; one with a master password asks first, see
+// key_copies_test.cpp).
 TEST_F(Lifecycle, DamagedKeyFileIsExplainedAndThePhraseRepairsIt) {
-  std::string phrase = create_vault({{"password", "eski parola 1"}});
+  std::string phrase = create_vault();
   ok("vault_lock");
   write_file(key_path(), "{ bozuk");
   Json status = ok("vault_status");

@@ -262,7 +262,9 @@ TEST_F(VaultAdmin, RestoredBackupOpensWithThePhrase) {
   EXPECT_EQ(status["mode"], nullptr);
   EXPECT_TRUE(fs::exists(backup));  // copied, not moved
 
-  ok("vault_unlock_with_recovery_phrase", {{"phrase", phrase}});
+  // The vault had a master password: its owner chooses how to keep the key here.
+  EXPECT_EQ(ok("vault_unlock_with_recovery_phrase", {{"phrase", phrase}}), Json({{"keyStorageChoice", true}}));
+  ok("vault_keep_key_in_keychain");
   EXPECT_EQ(ok("vault_status")["mode"], "keychain");
   EXPECT_EQ(ok("conversation_list")[0]["title"], "Taşınacak");
   EXPECT_EQ(ok("mapping_table", {{"conversationId", id}})[0]["real"], "10000000146");

@@ -30,6 +30,7 @@ class NoShell final : public shell::ShellServices {
   void updater_install(const Reply&) override {}
   void restart(const Reply&) override {}
   void write_clipboard(const std::string&, const Reply&) override {}
+  void show_vault_badge(bool, const Reply&) override {}
 };
 
 const char* kind_type(ArgRead::Kind kind) {

@@ -128,14 +128,6 @@ TEST_F(WindowTest, OneWindowShowsThePageAndASecondLaunchBringsItBack) {
   ASSERT_EQ(colours.status, 0) << colours.output;
   EXPECT_GT(std::stoi(colours.output), 16) << "the window is one flat colour";
 
-  // The window cannot be made smaller than 1240 x 700.
-  Ran hints = run("xprop -id " + window + " WM_NORMAL_HINTS");
-  int min_w = 0, min_h = 0;
-  auto at = hints.output.find("minimum size: ");
-  ASSERT_NE(at, std::string::npos) << hints.output;
-  ASSERT_EQ(std::sscanf(hints.output.c_str() + at, "minimum size: %d by %d", &min_w, &min_h), 2);
-  EXPECT_GE(min_w, 1240);
-  EXPECT_GE(min_h, 700);
 
   // A second launch hands over to the running instance and ends without a window.
   std::string second = "timeout 60 " + kProgram + " --data-dir " + (dir_ / "data").string();
@@ -287,6 +279,160 @@ TEST_F(WindowTest, ChromeIsTheDesktopsHeaderBar) {
   ASSERT_EQ(click.status, 0) << click.output;
   EXPECT_EQ(wait_for_exit(), 0) << log();
   EXPECT_TRUE(visible_windows().empty());
+}
+
+// A laptop screen of 1280 x 800: its own X server for this test, so the work area is that
+// size. The window opens at 90 % of it and may shrink to about 900 x 600; the size and
+// the maximised state it is left in come back at the next start. The header bar's menu
+// holds Ayarlar (which opens the page's panel), Klavye kısayolları, Hakkında and Çıkış.
+
+class SmallScreenTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (IsSkipped()) return;
+    for (int n = 150; n < 200 && display_.empty(); ++n) {
+      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+      xvfb_ = fork();
+      ASSERT_GE(xvfb_, 0);
+      if (xvfb_ == 0) {
+        std::freopen("/dev/null", "w", stderr);
+        execlp("Xvfb", "Xvfb", (":" + std::to_string(n)).c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      display_ = ":" + std::to_string(n);
+      ASSERT_TRUE(eventually([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); }, 10s));
+    }
+    ASSERT_FALSE(display_.empty());
+    setenv("DISPLAY", display_.c_str(), 1);
+  }
+  void TearDown() override {
+    WindowTest::TearDown();
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+    }
+  }
+  struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  // What is seen of the window: its X window less the frame GTK draws around it for
+  // shadows and resizing (_GTK_FRAME_EXTENTS: left, right, top, bottom).
+  Geometry geometry(const std::string& window) {
+    Ran shell = run("xdotool getwindowgeometry --shell " + window);
+    auto value = [&](const std::string& key) {
+      auto at = shell.output.find(key + "=");
+      return at == std::string::npos ? -1 : std::stoi(shell.output.substr(at + key.size() + 1));
+    };
+    Geometry g{value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
+    Ran frame = run("xprop -id " + window + " _GTK_FRAME_EXTENTS");
+    int left = 0, right = 0, top = 0, bottom = 0;
+    auto at = frame.output.find("= ");
+    if (at != std::string::npos &&
+        std::sscanf(frame.output.c_str() + at, "= %d, %d, %d, %d", &left, &right, &top, &bottom) == 4) {
+      g.x += left;
+      g.y += top;
+      g.width -= left + right;
+      g.height -= top + bottom;
+    }
+    return g;
+  }
+  void quit() {
+    ASSERT_EQ(run("gapplication action com.orvane.masaustu quit").status, 0);
+    EXPECT_EQ(wait_for_exit(), 0) << log();
+  }
+
+  std::string display_;
+  pid_t xvfb_ = -1;
+};
+
+TEST_F(SmallScreenTest, WindowFitsALaptopScreenAndKeepsItsSize) {
+  start();
+  ASSERT_TRUE(eventually([&] { return log().find("orvane: painted") != std::string::npos; })) << log();
+  ASSERT_TRUE(eventually([] { return visible_windows().size() == 1; }));
+  std::string window = visible_windows().front();
+  Geometry first = geometry(window);
+  // 90 % of 1280 x 800, wholly on the screen: the close button and the composer are in view.
+  // (The frame GTK draws without a compositor adds a few pixels.)
+  EXPECT_NEAR(first.width, 1152, 16) << first.width << "x" << first.height;
+  EXPECT_NEAR(first.height, 720, 16) << first.width << "x" << first.height;
+  EXPECT_LE(first.x + first.width, 1280);
+  EXPECT_LE(first.y + first.height, 800);
+
+  // It may be made as small as about 900 x 600.
+  Ran hints = run("xprop -id " + window + " WM_NORMAL_HINTS");
+  int min_w = 0, min_h = 0;
+  auto at = hints.output.find("minimum size: ");
+  ASSERT_NE(at, std::string::npos) << hints.output;
+  ASSERT_EQ(std::sscanf(hints.output.c_str() + at, "minimum size: %d by %d", &min_w, &min_h), 2);
+  EXPECT_NEAR(min_w, 900, 20);
+  EXPECT_NEAR(min_h, 600, 20);
+
+  // A size the user gives it comes back at the next start.
+  ASSERT_EQ(run("xdotool windowsize --sync " + window + " 1010 660").status, 0);
+  Geometry resized;
+  ASSERT_TRUE(eventually([&] { return (resized = geometry(window)).width < 1100; }, 10s));
+  quit();
+  EXPECT_NE(read_file(dir_ / "data" / "window.ini").find("buyutulmus=false"), std::string::npos)
+      << read_file(dir_ / "data" / "window.ini");
+  start();
+  ASSERT_TRUE(eventually([] { return visible_windows().size() == 1; }));
+  Geometry again = geometry(visible_windows().front());
+  EXPECT_EQ(again.width, resized.width);
+  EXPECT_EQ(again.height, resized.height);
+  quit();
+
+  // So does the maximised state: the window asks to open maximised.
+  std::string remembered = read_file(dir_ / "data" / "window.ini");
+  auto flag = remembered.find("buyutulmus=false");
+  ASSERT_NE(flag, std::string::npos) << remembered;
+  remembered.replace(flag, 16, "buyutulmus=true");
+  std::ofstream(dir_ / "data" / "window.ini") << remembered;
+  start();
+  ASSERT_TRUE(eventually([] { return visible_windows().size() == 1; }));
+  EXPECT_NE(run("xprop -id " + visible_windows().front() + " _NET_WM_STATE").output.find("MAXIMIZED_HORZ"),
+            std::string::npos);
+  quit();
+}
+
+// Ayarlar in the header bar's menu opens the page's settings panel; the page draws no
+// strip of its own under the header bar.
+TEST_F(SmallScreenTest, MenuOpensTheSettingsPanel) {
+  const char* probe = R"js(
+const ipc = window.webkit.messageHandlers.ipc;
+const status = JSON.parse(await ipc.postMessage({ cmd: 'vault_status', args: {} }));
+if (!status.exists) {
+  await ipc.postMessage({ cmd: 'vault_create', args: {} });
+  await ipc.postMessage({ cmd: 'vault_confirm_recovery_phrase', args: {} });
+  return 'created';
+}
+for (let i = 0; i < 600 && !document.querySelector('.workspace'); i++) await new Promise((r) => setTimeout(r, 50));
+const strip = document.querySelectorAll('.workspace-titlebar').length;
+console.log('orvane-ready');
+for (let i = 0; i < 600 && !document.querySelector('[role=dialog][aria-label=Ayarlar]'); i++) {
+  await new Promise((r) => setTimeout(r, 50));
+}
+return { strip, settings: document.querySelector('[role=dialog][aria-label=Ayarlar]') !== null };
+)js";
+  start(false, probe);
+  ASSERT_TRUE(eventually([&] { return log().find("orvane: probe \"created\"") != std::string::npos; }, 60s)) << log();
+  quit();
+  start(false, probe);
+  ASSERT_TRUE(eventually([&] { return log().find("orvane: probe started") != std::string::npos; }, 60s)) << log();
+  std::string line;
+  ASSERT_TRUE(eventually([&] {
+    run("gapplication action com.orvane.masaustu settings");
+    const std::string text = log();
+    auto at = text.find("orvane: probe {");
+    if (at == std::string::npos) return false;
+    line = text.substr(at + 14, text.find('\n', at) - at - 14);
+    return true;
+  }, 60s)) << log();
+  Json out = Json::parse(line);
+  EXPECT_EQ(out["strip"], 0) << line;
+  EXPECT_EQ(out["settings"], true) << line;
+  quit();
 }
 
 TEST_F(WindowTest, WithoutASessionBusTheProgramRunsAlone) {

@@ -124,6 +124,61 @@ TEST_F(KeychainTest, AnotherVaultsFirstReleaseItemIsLeftAlone) {
   EXPECT_EQ(lookup_item(), hex_of(key_of_byte(0x01)));
 }
 
+// Copies of the key under other ids (written before the key file was lost) and the
+// first release's item holding it: setting a password removes them all, and leaves
+// another vault's item alone.
+TEST_F(KeychainTest, PasswordRemovesCopiesUnderEveryId) {
+  const VaultKey key = key_of_byte(0x21);
+  // Written first: a store without a vault id replaces every item it matches.
+  put_item(hex_of(key));
+  KeyStore earlier = store_in("earlier");  // the same vault, under an id since lost
+  ASSERT_TRUE(earlier.store_in_keychain(key).has_value());
+  KeyStore other = store_in("other");
+  ASSERT_TRUE(other.store_in_keychain(key_of_byte(0x22)).has_value());
+  ASSERT_TRUE(store_.store_with_password(key, "parola-1234").has_value());
+  EXPECT_EQ(count_items(), std::make_pair(1, 1));
+  EXPECT_EQ(hex_of(*other.load_from_keychain()), hex_of(key_of_byte(0x22)));
+}
+
+// Storing in the keychain keeps one item per key: a copy under an earlier id goes.
+TEST_F(KeychainTest, KeychainKeepsOneItemPerKey) {
+  const VaultKey key = key_of_byte(0x23);
+  ASSERT_TRUE(store_in("earlier").store_in_keychain(key).has_value());
+  ASSERT_TRUE(store_.store_in_keychain(key).has_value());
+  EXPECT_EQ(count_items(), std::make_pair(1, 1));
+  EXPECT_EQ(hex_of(*store_.load_from_keychain()), hex_of(key));
+}
+
+// The process ends in the middle of the switch to a password: the password key file is
+// written, the keychain copy is not yet deleted. The next start (a fresh key store)
+// removes it once the password has opened the vault.
+TEST_F(KeychainTest, SwitchCutOffBeforeTheDeleteIsFinishedAtTheNextUnlock) {
+  struct CutOff {};
+  struct CutAtDelete final : CredentialStore {
+    std::shared_ptr<CredentialStore> real = make_secret_service_store();
+    Outcome<void> set_secret(const CredentialItem& item, std::string_view secret) override {
+      return real->set_secret(item, secret);
+    }
+    Outcome<SecretString> get_secret(const CredentialItem& item) override { return real->get_secret(item); }
+    Outcome<void> delete_secret(const CredentialItem&) override { throw CutOff{}; }
+    Outcome<std::vector<CredentialItem>> find_items(const std::string& s, const std::string& a) override {
+      return real->find_items(s, a);
+    }
+  };
+  const VaultKey key = key_of_byte(0x24);
+  ASSERT_TRUE(store_.store_in_keychain(key).has_value());
+  KeyStore cut(store_.key_file(), std::make_shared<CutAtDelete>(), KeychainEntry{service_, "vault-key"});
+  EXPECT_THROW((void)cut.store_with_password(key, "parola-1234"), CutOff);
+  EXPECT_EQ(*store_.mode(), StorageMode::Password);
+  EXPECT_EQ(lookup_item(), hex_of(key));
+
+  KeyStore next_start(store_.key_file(), make_secret_service_store(), KeychainEntry{service_, "vault-key"});
+  auto opened = next_start.load_with_password("parola-1234");
+  ASSERT_TRUE(opened.has_value());
+  ASSERT_TRUE(next_start.remove_stray_copies(*opened).has_value());
+  EXPECT_EQ(count_items(), std::make_pair(0, 0));
+}
+
 TEST_F(KeychainTest, ItemDeletedBehindTheProgramsBack) {
   ASSERT_TRUE(store_.store_in_keychain(key_of_byte(1)).has_value());
   ASSERT_EQ(run_command("secret-tool clear service " + shell_quote(service_) + " account vault-key").status, 0);
@@ -224,6 +279,7 @@ class KeyFileTest : public ::testing::Test {
     Outcome<void> delete_secret(const CredentialItem&) override {
       return std::unexpected(CredentialError{CredentialError::Kind::NoEntry, ""});
     }
+    Outcome<std::vector<CredentialItem>> find_items(const std::string&, const std::string&) override { return {}; }
   };
   KeyFileTest() : store_(dir_ / "vault.key.json", std::make_shared<UnusedStore>(), KeychainEntry{"s", "a"}) {}
 
@@ -328,7 +384,7 @@ class FaultyStore : public CredentialStore {
  public:
   using Kind = CredentialError::Kind;
   std::optional<Kind> write_fails;
-  std::optional<Kind> read_fails;   // every read of an existing item
+  std::optional<Kind> read_fails;   // every read of an existing item, and every listing
   std::optional<Kind> delete_fails;
   bool read_back_differs = false;
   bool delete_keeps_item = false;   // the store says it deleted, but the item stays
@@ -337,11 +393,18 @@ class FaultyStore : public CredentialStore {
   // The one per-vault item (tests here have one vault; the first release's item is
   // never there).
   std::optional<std::string> secret;
+  std::string id;
 
-  Outcome<void> set_secret(const CredentialItem&, std::string_view text) override {
+  Outcome<void> set_secret(const CredentialItem& item, std::string_view text) override {
     if (write_fails) return std::unexpected(CredentialError{*write_fails, "disk full"});
     secret = std::string(text);
+    id = item.vault;
     return {};
+  }
+  Outcome<std::vector<CredentialItem>> find_items(const std::string& service, const std::string& account) override {
+    if (read_fails) return std::unexpected(CredentialError{*read_fails, "locked"});
+    if (!secret) return std::vector<CredentialItem>{};
+    return std::vector<CredentialItem>{{service, account, id}};
   }
   Outcome<SecretString> get_secret(const CredentialItem& item) override {
     if (item.vault.empty()) return std::unexpected(CredentialError{Kind::NoEntry, ""});

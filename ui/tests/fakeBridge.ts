@@ -10,6 +10,8 @@ export function vaultStatus(changes: Partial<VaultStatus> = {}): VaultStatus {
     path: '/v/vault.db',
     keyFileError: null,
     unlockWaitSeconds: 0,
+    recoveryPhrasePending: false,
+    restoreUnverified: false,
     ...changes,
   };
 }
@@ -112,6 +114,21 @@ export class FakeCore {
 }
 
 /** Lets every already-settled promise callback run. */
+/** A core with an open, empty workspace whose vault locks (a password vault: it stays locked). */
+export function lockableWorkspaceCore(): FakeCore {
+  let open = true;
+  return new FakeCore()
+    .on('vault_status', () => vaultStatus({ unlocked: open }))
+    .on('vault_lock', () => {
+      open = false;
+      return null;
+    })
+    .on('conversation_list', () => [])
+    .on('masking_settings_get', () => ({ enabled: true, rules: {}, askBeforeSend: true }))
+    .on('dictionary_list', () => [])
+    .on('vault_prefs_get', () => ({ autoLockMinutes: 0 }));
+}
+
 export async function flush(): Promise<void> {
   for (let i = 0; i < 5; i++) await new Promise((r) => setTimeout(r, 0));
 }

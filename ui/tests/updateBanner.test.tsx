@@ -4,7 +4,7 @@ import { App } from '../src/app/App';
 import { setTransport } from '../src/bridge';
 import { UpdateBanner } from '../src/updates/UpdateBanner';
 import { UpdateController } from '../src/updates/controller';
-import { FakeCore, vaultStatus } from './fakeBridge';
+import { FakeCore, lockableWorkspaceCore } from './fakeBridge';
 
 const found = { version: '1.5.0', currentVersion: '1.4.0', date: null, body: null };
 
@@ -26,18 +26,7 @@ it('shows nothing until an update is found, then offers it; the button is disabl
 });
 
 it('in the window the banner shows in the workspace only, never on the unlock screen', async () => {
-  let open = true;
-  const core = new FakeCore()
-    .on('vault_status', () => vaultStatus({ unlocked: open }))
-    .on('vault_lock', () => {
-      open = false;
-      return null;
-    })
-    .on('conversation_list', () => [])
-    .on('masking_settings_get', () => ({ enabled: true, rules: {}, askBeforeSend: true }))
-    .on('dictionary_list', () => [])
-    .on('vault_prefs_get', () => ({ autoLockMinutes: 0 }))
-    .on('updater:check', () => found);
+  const core = lockableWorkspaceCore().on('updater:check', () => found);
   // The shell's updater exists only inside the window.
   setTransport({ kind: 'window', call: (command, args) => core.call(command, args) });
   try {

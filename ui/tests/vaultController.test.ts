@@ -80,14 +80,43 @@ describe('guarded actions', () => {
       .on('vault_create', () => {
         exists = true;
         return { recoveryPhrase: words };
-      });
+      })
+      .on('vault_confirm_recovery_phrase', () => null);
     const vault = new VaultController(core.invoke);
     await vault.refresh();
     expect(await vault.create('')).toBe(true);
     expect(core.calls.at(-1)).toEqual({ command: 'vault_create', args: { password: null } });
     expect(vault.get()).toMatchObject({ stage: 'setup', recoveryPhrase: words, busy: false });
     await vault.finishSetup();
+    expect(core.names().slice(-2)).toEqual(['vault_confirm_recovery_phrase', 'vault_status']);
     expect(vault.get()).toMatchObject({ stage: 'ready', recoveryPhrase: null });
+  });
+
+  it('an open vault whose phrase was never confirmed shows it again until it is confirmed', async () => {
+    const words = 'a b c d e f g h i j k l'.split(' ');
+    let pending = true;
+    const core = new FakeCore()
+      .on('vault_status', () => status({ mode: 'keychain', unlocked: true, recoveryPhrasePending: pending }))
+      .on('vault_pending_recovery_phrase', () => (pending ? { recoveryPhrase: words } : null))
+      .on('vault_confirm_recovery_phrase', () => {
+        pending = false;
+        return null;
+      });
+    const vault = new VaultController(core.invoke);
+    await vault.refresh();
+    expect(vault.get()).toMatchObject({ stage: 'setup', recoveryPhrase: words });
+    await vault.finishSetup();
+    expect(vault.get()).toMatchObject({ stage: 'ready', recoveryPhrase: null });
+  });
+
+  it('a confirmation that fails keeps the phrase on screen with the reason', async () => {
+    const core = new FakeCore()
+      .on('vault_create', () => ({ recoveryPhrase: ['a'] }))
+      .fail('vault_confirm_recovery_phrase', 'Kasa kilitli. Önce kasayı açın.');
+    const vault = new VaultController(core.invoke);
+    await vault.create('');
+    await vault.finishSetup();
+    expect(vault.get()).toMatchObject({ recoveryPhrase: ['a'], error: 'Kasa kilitli. Önce kasayı açın.' });
   });
 
   it('create passes a chosen password', async () => {
@@ -207,5 +236,46 @@ describe('guarded actions', () => {
     core.take('vault_status').reject('okunamadı');
     await second;
     expect(vault.get()).toMatchObject({ stage: 'error', error: 'okunamadı' });
+  });
+});
+
+describe('how the key is kept after a phrase unlock', () => {
+  it.each([
+    ['a new master password', (v: VaultController) => v.keepKeyWithPassword('yeni parola 1'), 'vault_set_password', { current: null, newPassword: 'yeni parola 1' }],
+    ['the keychain', (v: VaultController) => v.keepKeyInKeychain(), 'vault_keep_key_in_keychain', {}],
+  ] as const)('the core asks; choosing %s ends the question and opens the vault', async (_name, choose, command, args) => {
+    let unlocked = false;
+    const core = new FakeCore()
+      .on('vault_unlock_with_recovery_phrase', () => {
+        unlocked = true;
+        return { keyStorageChoice: true };
+      })
+      .on(command, () => null)
+      .on('vault_status', () => status({ mode: null, unlocked }));
+    const vault = new VaultController(core.invoke);
+    expect(await vault.unlockWithRecoveryPhrase('bir iki')).toBe(true);
+    expect(vault.get()).toMatchObject({ keyStorageChoice: true, keychainWarning: null });
+    expect(core.names()).toEqual(['vault_unlock_with_recovery_phrase']);
+    expect(await choose(vault)).toBe(true);
+    expect(core.calls[1]).toEqual({ command, args });
+    expect(vault.get()).toMatchObject({ keyStorageChoice: false, stage: 'ready' });
+  });
+
+  it('a refused choice keeps the question with the reason', async () => {
+    const core = new FakeCore()
+      .on('vault_unlock_with_recovery_phrase', () => ({ keyStorageChoice: true }))
+      .fail('vault_set_password', 'Parola en az 8 karakter olmalı.');
+    const vault = new VaultController(core.invoke);
+    await vault.unlockWithRecoveryPhrase('bir iki');
+    expect(await vault.keepKeyWithPassword('kısa')).toBe(false);
+    expect(vault.get()).toMatchObject({ keyStorageChoice: true, error: 'Parola en az 8 karakter olmalı.' });
+  });
+
+  it('a password unlock that leaves a keychain copy shows the warning before the workspace', async () => {
+    const core = new FakeCore().on('vault_unlock_with_password', () => ({ keychainWarning: 'Kasa açıldı. Kopya silinemedi.' }));
+    const vault = new VaultController(core.invoke);
+    expect(await vault.unlockWithPassword('parola')).toBe(true);
+    expect(vault.get().keychainWarning).toBe('Kasa açıldı. Kopya silinemedi.');
+    expect(core.names()).toEqual(['vault_unlock_with_password']);
   });
 });

@@ -1,7 +1,8 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, describe, expect, it } from 'vitest';
 import { App } from '../src/app/App';
-import { FakeCore, vaultStatus } from './fakeBridge';
+import { setTransport } from '../src/bridge';
+import { FakeCore, lockableWorkspaceCore, vaultStatus } from './fakeBridge';
 
 afterEach(cleanup);
 
@@ -37,5 +38,27 @@ describe('window chrome', () => {
       expect(screen.getByText('KASA AÇIK')).toBeTruthy();
     }
     expect(core.calls.some((c) => c.command.startsWith('window:'))).toBe(false);
+  });
+
+  it('in the desktop window the header bar carries the badge and the menu opens Ayarlar; the page draws no strip', async () => {
+    const core = lockableWorkspaceCore()
+      .on('updater:check', () => null)
+      .on('window:vault_badge', () => null);
+    setTransport({ kind: 'window', call: (command, args) => core.call(command, args) });
+    try {
+      const { container } = render(<App invoke={core.invoke} />);
+      await waitFor(() => expect(core.calls.find((c) => c.command === 'window:vault_badge')?.args).toEqual({ open: true }));
+      expect(container.querySelector('.workspace-titlebar')).toBeNull();
+      expect(screen.queryByText('KASA AÇIK')).toBeNull();
+      window.__orvaneEvent?.('menu:settings', {});
+      await screen.findByRole('dialog', { name: 'Ayarlar' });
+      fireEvent.keyDown(window, { key: 'Escape' });
+      fireEvent.click(screen.getByRole('button', { name: 'Hesap menüsü' }));
+      fireEvent.click(screen.getByRole('menuitem', { name: 'Kasayı kilitle' }));
+      await screen.findByText('Kasanızı açın');
+      expect(core.calls.filter((c) => c.command === 'window:vault_badge').at(-1)?.args).toEqual({ open: false });
+    } finally {
+      setTransport(null);
+    }
   });
 });

@@ -19,10 +19,6 @@ inline constexpr std::string_view kKeychainAccount = "vault-key";
 
 // Window `main`.
 inline constexpr std::string_view kMainWindowLabel = "main";
-inline constexpr int kWindowWidth = 1440;
-inline constexpr int kWindowHeight = 900;
-inline constexpr int kWindowMinWidth = 1240;
-inline constexpr int kWindowMinHeight = 700;
 inline constexpr std::string_view kWindowBackground = "#f5f9f8";
 
 // Content security policy of the page. `connect-src` names only the command bridge:

@@ -128,17 +128,40 @@ bool Shell::setup() {
 }
 
 void Shell::install_actions() {
-  GSimpleAction* quit = g_simple_action_new("quit", nullptr);
-  g_signal_connect_swapped(quit, "activate", G_CALLBACK(g_application_quit), app_);
-  g_action_map_add_action(G_ACTION_MAP(app_), G_ACTION(quit));
-  g_object_unref(quit);
-  const char* quit_keys[] = {"<Primary>q", nullptr};
-  gtk_application_set_accels_for_action(app_, "app.quit", quit_keys);
-
-  GMenu* menu = g_menu_new();
-  g_menu_append(menu, "Çıkış", "app.quit");
-  gtk_application_set_app_menu(app_, G_MENU_MODEL(menu));
-  g_object_unref(menu);
+  struct Entry {
+    const char* name;
+    void (*run)(Shell&);
+    const char* keys;
+  };
+  static const Entry entries[] = {
+      {"quit",
+       [](Shell& self) {
+         if (self.window_ != nullptr) self.remember_size();
+         g_application_quit(G_APPLICATION(self.app_));
+       },
+       "<Primary>q"},
+      // The page opens its settings panel when the vault is open.
+      {"settings", [](Shell& self) { self.emit("menu:settings", Json::object()); }, "<Primary>comma"},
+      {"shortcuts", [](Shell& self) { self.show_shortcuts(); }, "<Primary>question"},
+      {"about", [](Shell& self) { self.show_about(); }, nullptr},
+  };
+  for (const Entry& entry : entries) {
+    GSimpleAction* action = g_simple_action_new(entry.name, nullptr);
+    using Target = std::pair<Shell*, const Entry*>;
+    g_signal_connect_data(
+        action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
+          auto* target = static_cast<Target*>(data);
+          target->second->run(*target->first);
+        }),
+        new Target(this, &entry), +[](gpointer data, GClosure*) { delete static_cast<Target*>(data); },
+        GConnectFlags(0));
+    g_action_map_add_action(G_ACTION_MAP(app_), G_ACTION(action));
+    g_object_unref(action);
+    if (entry.keys != nullptr) {
+      const char* keys[] = {entry.keys, nullptr};
+      gtk_application_set_accels_for_action(app_, (std::string("app.") + entry.name).c_str(), keys);
+    }
+  }
 }
 
 void Shell::present() {

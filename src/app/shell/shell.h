@@ -17,7 +17,8 @@
 // input during long work; every call is answered exactly once, on the main loop.
 //
 // The definitions are split by concern: shell.cpp (application life), shell_window.cpp
-// (the window, the web view and its policies), shell_bridge.cpp (the page's messages and
+// (the window, its size, the web view and its policies), shell_menu.cpp (the header bar's
+// menu and badge), shell_bridge.cpp (the page's messages and
 // events), shell_commands.cpp (the shell's own commands in the table) and
 // shell_services.cpp (their work).
 #pragma once
@@ -82,6 +83,18 @@ class Shell final : private ShellServices {
   void updater_install(const Reply& reply) override;
   void restart(const Reply& reply) override;
   void write_clipboard(const std::string& text, const Reply& reply) override;
+  void show_vault_badge(bool open, const Reply& reply) override;
+
+  // The header bar (shell_menu.cpp): the main menu, the vault badge, and the menu's
+  // native dialogs.
+  void build_header();
+  void show_shortcuts();
+  void show_about();
+  // The window's size (shell_window.cpp): the first or remembered one, and keeping it.
+  void size_window();
+  static gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
+  static gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
+  void remember_size();
 
   // GTK and WebKit callbacks.
   static void on_startup(GApplication* app, gpointer self);
@@ -102,6 +115,12 @@ class Shell final : private ShellServices {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   GdkEvent* last_press_ = nullptr;
+  GtkWidget* vault_badge_ = nullptr;
+  // The size the window has when not maximised, and whether it is.
+  int width_ = 0;
+  int height_ = 0;
+  bool maximized_ = false;
+  guint save_size_ = 0;  // the pending save of the size, if any
 
   Dispatcher dispatcher_;
   Worker worker_;

@@ -9,6 +9,10 @@ void register_shell_commands(Dispatcher& dispatcher, ShellServices& services) {
       return [s, name](AppState&, Reply reply) { s->window_command(name, reply); };
     }));
   }
+  dispatcher.add(Command::async("window:vault_badge", [s](Args& args) -> AsyncRun {
+    const bool open = args.boolean("open");
+    return [s, open](AppState&, Reply reply) { s->show_vault_badge(open, reply); };
+  }));
   dispatcher.add(Command::async("updater:check", [s](Args&) -> AsyncRun {
     return [s](AppState&, Reply reply) { s->updater_check(reply); };
   }));

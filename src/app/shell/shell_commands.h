@@ -1,5 +1,5 @@
-// The shell's own commands: closing, minimising and zooming the window and the drag of
-// the page's title bar (`window:*`), the updater (`updater:*`), the restart
+// The shell's own commands: closing, minimising and zooming the window, the drag of the
+// page's title bar and the header bar's vault badge (`window:*`), the updater (`updater:*`), the restart
 // (`process:restart`) and writing the desktop's clipboard (`clipboard:write_text`). They live in the command table like every other
 // command; their work is behind ShellServices, which the Shell implements on the main
 // loop, so the table itself needs no display (the contract test registers it too).
@@ -20,6 +20,8 @@ class ShellServices {
   virtual void updater_install(const Reply& reply) = 0;
   virtual void restart(const Reply& reply) = 0;
   virtual void write_clipboard(const std::string& text, const Reply& reply) = 0;
+  // The header bar's vault badge.
+  virtual void show_vault_badge(bool open, const Reply& reply) = 0;
 };
 
 // Every one is async: it answers through its reply, from the main loop.

@@ -4,36 +4,109 @@
 #include "app/config/identity.h"
 #include "app/shell/page_scheme.h"
 #include "app/shell/shell.h"
+#include "app/shell/window_size.h"
 
 namespace orvane::shell {
 
 namespace {
 constexpr const char* kBridgeName = "ipc";
+constexpr int kHeaderHeight = 46;
+// A resize sends many size changes; the last one is written this long after it.
+constexpr guint kSaveSizeDelayMs = 500;
+constexpr const char* kSizeFile = "window.ini";
+
+// The work area of the monitor the window will show on (the primary one, or the first).
+GdkRectangle work_area() {
+  GdkRectangle area{0, 0, 1440, 900};
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return area;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor != nullptr) gdk_monitor_get_workarea(monitor, &area);
+  return area;
+}
 }  // namespace
+
+void Shell::size_window() {
+  const GdkRectangle area = work_area();
+  const std::filesystem::path file = state_->data_dir() / kSizeFile;
+  const auto remembered = load_window_size(file);
+  const WindowSize size = remembered ? fitted(*remembered, area.width, area.height) : first_size(area.width, area.height);
+  width_ = size.width;
+  height_ = size.height;
+  maximized_ = size.maximized;
+  // GTK's sizes leave the header bar out; the remembered ones are what the user sees.
+  gtk_window_set_default_size(window_, size.width, size.height - kHeaderHeight);
+  if (size.maximized) gtk_window_maximize(window_);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(&Shell::on_configure), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(&Shell::on_window_state), this);
+  // The last size is written at once when the window goes.
+  g_signal_connect_swapped(window_, "delete-event", G_CALLBACK(+[](Shell* self) -> gboolean {
+                             self->remember_size();
+                             return FALSE;
+                           }),
+                           this);
+}
+
+gboolean Shell::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self_pointer) {
+  auto* self = static_cast<Shell*>(self_pointer);
+  // The size to come back to is the one the window had when it was not maximised.
+  if (!self->maximized_) {
+    gtk_window_get_size(self->window_, &self->width_, &self->height_);
+    self->height_ += kHeaderHeight;
+  }
+  if (self->save_size_ == 0) {
+    self->save_size_ = g_timeout_add(kSaveSizeDelayMs, +[](gpointer data) -> gboolean {
+      auto* shell = static_cast<Shell*>(data);
+      shell->save_size_ = 0;
+      shell->remember_size();
+      return G_SOURCE_REMOVE;
+    }, self);
+  }
+  return FALSE;
+}
+
+gboolean Shell::on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer self_pointer) {
+  auto* self = static_cast<Shell*>(self_pointer);
+  if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) != 0) {
+    self->maximized_ = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    on_configure(widget, nullptr, self_pointer);
+  }
+  return FALSE;
+}
+
+void Shell::remember_size() {
+  if (save_size_ != 0) {
+    g_source_remove(save_size_);
+    save_size_ = 0;
+  }
+  save_window_size(state_->data_dir() / kSizeFile, {width_, height_, maximized_});
+}
 
 void Shell::build_window() {
   GtkWidget* window = gtk_application_window_new(app_);
   window_ = GTK_WINDOW(window);
   gtk_window_set_title(window_, std::string(config::kProductName).c_str());
-  gtk_window_set_default_size(window_, config::kWindowWidth, config::kWindowHeight);
   gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), FALSE);
+  size_window();
 
-  // The desktop's own chrome: a header bar with the title and the window buttons in the
-  // order the desktop's settings give (close at least). The page draws no window buttons.
-  GtkWidget* header = gtk_header_bar_new();
-  gtk_header_bar_set_title(GTK_HEADER_BAR(header), std::string(config::kProductName).c_str());
-  gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(header), TRUE);
-  gtk_widget_show(header);
-  gtk_window_set_titlebar(window_, header);
+  // The desktop's own chrome: a header bar with the title, the vault badge, the main
+  // menu and the window buttons in the order the desktop's settings give (close at
+  // least). The page draws no window buttons.
+  build_header();
 
   GdkRGBA background;
   gdk_rgba_parse(&background, std::string(config::kWindowBackground).c_str());
   GtkCssProvider* css = gtk_css_provider_new();
   std::string rule = "window, window.background { background-color: " +
-                     std::string(config::kWindowBackground) + "; }";
+                     std::string(config::kWindowBackground) +
+                     "; }\n"
+                     ".orvane-vault-badge { padding: 2px 10px; border-radius: 9999px; font-size: 11px; "
+                     "font-weight: 600; letter-spacing: 0.04em; background: alpha(currentColor, 0.08); }\n"
+                     ".orvane-vault-badge-open { color: #0f766e; background: alpha(#0f766e, 0.12); }";
   gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
-                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(window), GTK_STYLE_PROVIDER(css),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(css);
 
   // The page's files come from the program itself, under its own scheme; nothing is
@@ -99,8 +172,8 @@ void Shell::build_window() {
                    }),
                    nullptr);
 
-  // The window can be made no smaller than the page's minimum.
-  gtk_widget_set_size_request(GTK_WIDGET(view_), config::kWindowMinWidth, config::kWindowMinHeight);
+  // The window can be made no smaller than the page's minimum (the header bar is 46 px).
+  gtk_widget_set_size_request(GTK_WIDGET(view_), kMinWidth, kMinHeight - kHeaderHeight);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view_));
   webkit_web_view_load_uri(view_, std::string(kStartPage).c_str());
   gtk_widget_show_all(window);

@@ -1,4 +1,6 @@
-import { useState } from 'preact/hooks';
+import { useEffect, useState } from 'preact/hooks';
+import { inWindowShell, onShellEvent } from '../bridge';
+import { useInvoke } from '../state/services';
 import { useStore } from '../state/store';
 import { SentTextDialog } from '../composer/SentTextDialog';
 import { WorkspaceOverlays } from '../composer/WorkspaceOverlays';
@@ -20,6 +22,7 @@ export function Workspace() {
   const vault = useVault();
   const chat = useChat();
   const masking = useMasking();
+  const invoke = useInvoke();
   const vaultState = useStore(vault);
   const chatState = useStore(chat);
   const maskingError = useStore(masking).error;
@@ -36,15 +39,31 @@ export function Workspace() {
     setSettingsOpen(true);
   };
 
+  // In the desktop window the header bar carries the vault badge and the main menu, whose
+  // Ayarlar opens the panel; the browser has neither, so the page's own strip shows the badge.
+  const inWindow = inWindowShell();
+  useEffect(() => {
+    if (!inWindow) return undefined;
+    const badge = (open: boolean) => void invoke('window:vault_badge', { open }).catch(() => undefined);
+    badge(true);
+    const stop = onShellEvent('menu:settings', openSettings);
+    return () => {
+      stop();
+      badge(false);
+    };
+  }, [inWindow, invoke]);
+
   return (
     <div class="workspace">
-      <header class="workspace-titlebar drag-region">
-        <div class="workspace-titlebar__spacer" />
-        <span class={`vault-pill no-drag${unlocked ? ' vault-pill--open' : ''}`}>
-          <span class="vault-pill__dot" aria-hidden="true" />
-          {unlocked ? 'KASA AÇIK' : 'KASA KİLİTLİ'}
-        </span>
-      </header>
+      {!inWindow && (
+        <header class="workspace-titlebar drag-region">
+          <div class="workspace-titlebar__spacer" />
+          <span class={`vault-pill no-drag${unlocked ? ' vault-pill--open' : ''}`}>
+            <span class="vault-pill__dot" aria-hidden="true" />
+            {unlocked ? 'KASA AÇIK' : 'KASA KİLİTLİ'}
+          </span>
+        </header>
+      )}
       <UpdateBanner />
       {stripError && (
         <div class="error-strip" role="alert">

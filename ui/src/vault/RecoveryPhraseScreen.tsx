@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { Button, CenteredPage, IconCheck, IconCopy, WindowCard } from '../controls';
+import { Button, CenteredPage, ErrorBox, IconCheck, IconCopy, WindowCard } from '../controls';
+import { useStore } from '../state/store';
 import { ScreenIntro } from './ScreenIntro';
 import { useVault } from './controller';
 
@@ -7,6 +8,7 @@ const COPIED_MS = 1600;
 
 export function RecoveryPhraseScreen({ words }: { words: string[] }) {
   const vault = useVault();
+  const state = useStore(vault);
   const [copied, setCopied] = useState(false);
   const [written, setWritten] = useState(false);
   const timer = useRef<ReturnType<typeof setTimeout>>();
@@ -29,7 +31,7 @@ export function RecoveryPhraseScreen({ words }: { words: string[] }) {
     <CenteredPage>
       <WindowCard title="Kurtarma İfadesi" width={600}>
         <ScreenIntro eyebrow="Kasa oluşturuldu" heading="Bu 12 kelimeyi yazın">
-          Cihazınızı kaybederseniz kasayı yalnızca bu ifadeyle geri açabilirsiniz. Bir daha gösterilmez ve Orvane sunucularında bir kopyası yoktur.
+          Cihazınızı kaybederseniz kasayı yalnızca bu ifadeyle geri açabilirsiniz. Yazdığınızı onayladıktan sonra bir daha gösterilmez ve Orvane sunucularında bir kopyası yoktur.
         </ScreenIntro>
         <ol class="phrase-grid" aria-label="Kurtarma ifadesi">
           {words.map((word, i) => (
@@ -49,7 +51,8 @@ export function RecoveryPhraseScreen({ words }: { words: string[] }) {
           <input type="checkbox" checked={written} onChange={(e) => setWritten(e.currentTarget.checked)} />
           Kurtarma ifadesini güvenli bir yere yazdım.
         </label>
-        <Button variant="main" wide class="vault-main-action" disabled={!written} onClick={() => void vault.finishSetup()}>
+        {state.error && <ErrorBox text={state.error} />}
+        <Button variant="main" wide class="vault-main-action" disabled={!written || state.busy} onClick={() => void vault.finishSetup()}>
           Kasayı aç
         </Button>
       </WindowCard>

@@ -10,10 +10,10 @@ import {
   IconWarning,
   InfoTile,
   Switch,
-  TextField,
   WindowCard,
 } from '../controls';
-import { passwordAcceptable, setupPasswordProblems } from './passwordRules';
+import { NewPasswordFields } from './NewPasswordFields';
+import { passwordAcceptable } from './passwordRules';
 import { PhraseField } from './PhraseField';
 import { ScreenIntro } from './ScreenIntro';
 import { useVault } from './controller';
@@ -27,7 +27,6 @@ export function SetupScreen() {
   const [restoring, setRestoring] = useState(false);
   const [phrase, setPhrase] = useState('');
 
-  const problems = withPassword ? setupPasswordProblems(password, repeat) : [];
   const canCreate = !state.busy && (!withPassword || passwordAcceptable(password, repeat));
 
   return (
@@ -66,27 +65,13 @@ export function SetupScreen() {
             <Switch checked={withPassword} label="Ek ana parola" onChange={setWithPassword} />
           </div>
           {withPassword && (
-            <div class="password-box__fields">
-              <TextField
-                type="password"
-                placeholder="Ana parola (en az 8 karakter)"
-                aria-label="Ana parola (en az 8 karakter)"
-                value={password}
-                onValue={setPassword}
-              />
-              <TextField
-                type="password"
-                placeholder="Parolayı tekrar yazın"
-                aria-label="Parolayı tekrar yazın"
-                value={repeat}
-                onValue={setRepeat}
-              />
-              {problems.map((p) => (
-                <p key={p} class="password-box__problem">
-                  {p}
-                </p>
-              ))}
-            </div>
+            <NewPasswordFields
+              label="Ana parola (en az 8 karakter)"
+              password={password}
+              repeat={repeat}
+              onPassword={setPassword}
+              onRepeat={setRepeat}
+            />
           )}
         </div>
 

@@ -112,6 +112,18 @@ export function UnlockScreen() {
           <Button variant="main" wide class="vault-main-action" disabled={state.busy || waiting || input === ''} onClick={submit}>
             {state.busy ? 'Açılıyor…' : 'Kasayı aç'}
           </Button>
+          {state.status?.restoreUnverified && (
+            <div class="vault-text-button-row">
+              <p class="unlock__text">
+                Bu kasa kurtarma ifadesi olmadan bir yedekten geri yüklendi ve henüz açılmadı. İfade onu açmıyorsa geri
+                yüklemeyi geri alıp başka bir yedek seçebilir ya da yeni bir kasa oluşturabilirsiniz; yedek dosyanız yerinde
+                kalır.
+              </p>
+              <Button variant="text" disabled={state.busy} onClick={() => void vault.discardRestore()}>
+                Geri yüklemeyi geri al
+              </Button>
+            </div>
+          )}
           {mode === 'password' && keyFileError === null && (
             <div class="vault-text-button-row">
               <Button variant="text" onClick={() => setRecovery(!recovery)}>

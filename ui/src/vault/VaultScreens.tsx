@@ -1,5 +1,6 @@
 import { useStore } from '../state/store';
 import { CenteredPage } from '../controls';
+import { KeyStorageChoice } from './KeyStorageChoice';
 import { RecoveryPhraseScreen } from './RecoveryPhraseScreen';
 import { SetupScreen } from './SetupScreen';
 import { UnlockScreen } from './UnlockScreen';
@@ -9,6 +10,8 @@ import { useVault } from './controller';
 export function VaultScreens() {
   const vault = useVault();
   const state = useStore(vault);
+  // A phrase unlock (also the one after a restore) that asks how to keep the key.
+  if (state.keyStorageChoice) return <KeyStorageChoice />;
   switch (state.stage) {
     case 'loading':
       return (

@@ -27,6 +27,11 @@ export interface VaultState {
   waitSeconds: number;
   /** Why the key could not be written back after a phrase unlock; the workspace waits until it is read. */
   keychainWarning: string | null;
+  /**
+   * The phrase opened a vault whose key file is missing or damaged and which may have had a
+   * master password: the workspace waits until the user chooses how to keep the key.
+   */
+  keyStorageChoice: boolean;
 }
 
 export const initialVaultState: VaultState = {
@@ -38,6 +43,7 @@ export const initialVaultState: VaultState = {
   keychainFailed: false,
   waitSeconds: 0,
   keychainWarning: null,
+  keyStorageChoice: false,
 };
 
 /** The stage a successfully read status leads to. */
@@ -106,6 +112,20 @@ export class VaultController extends Store<VaultState> {
     }
     this.patch({ status, keychainFailed, error: null, stage: stageOf(status) });
     if ((status.unlockWaitSeconds ?? 0) > 0) this.startCountdown(status.unlockWaitSeconds ?? 0);
+    if (status.unlocked && status.recoveryPhrasePending) await this.showPendingPhrase();
+  }
+
+  /**
+   * The open vault's phrase was never confirmed (a create cut off, or the window closed on
+   * the phrase): it is shown again, as right after the create, until the user confirms it.
+   */
+  private async showPendingPhrase(): Promise<void> {
+    try {
+      const pending = await this.invoke('vault_pending_recovery_phrase');
+      if (pending) this.patch({ recoveryPhrase: [...pending.recoveryPhrase], stage: 'setup' });
+    } catch {
+      // The workspace opens; the status asks again at the next refresh.
+    }
   }
 
   /**
@@ -144,15 +164,21 @@ export class VaultController extends Store<VaultState> {
 
   /** Forgets the recovery phrase and opens the new vault. */
   async finishSetup(): Promise<void> {
+    const confirmed = await this.guarded('vault_confirm_recovery_phrase');
+    if (!confirmed.ok) return;
     this.patch({ recoveryPhrase: null });
     await this.refresh({ autoUnlock: true });
   }
 
+  /** The core may answer `{ keychainWarning }`: a keychain copy of the key it could not remove. */
   async unlockWithPassword(password: string): Promise<boolean> {
     const result = await this.guarded('vault_unlock_with_password', { password });
-    if (result.ok) await this.refresh({ autoUnlock: true });
-    else await this.readPause();
-    return result.ok;
+    if (!result.ok) {
+      await this.readPause();
+      return false;
+    }
+    await this.afterUnlock(result.value);
+    return true;
   }
 
   /**
@@ -165,10 +191,34 @@ export class VaultController extends Store<VaultState> {
       await this.readPause();
       return false;
     }
-    const warning = result.value?.keychainWarning;
-    if (warning) this.patch({ keychainWarning: warning });
-    else await this.refresh({ autoUnlock: true });
+    await this.afterUnlock(result.value);
     return true;
+  }
+
+  /** A warning or a question the core answered an unlock with waits on the screen; otherwise on to the vault. */
+  private async afterUnlock(answer: ResultOf<'vault_unlock_with_recovery_phrase'>): Promise<void> {
+    if (answer && 'keyStorageChoice' in answer) this.patch({ keyStorageChoice: true });
+    else if (answer?.keychainWarning) this.patch({ keychainWarning: answer.keychainWarning });
+    else await this.refresh({ autoUnlock: true });
+  }
+
+  /** The choice after a phrase unlock: a new master password keeps the key. */
+  async keepKeyWithPassword(newPassword: string): Promise<boolean> {
+    const result = await this.guarded('vault_set_password', { current: null, newPassword });
+    if (result.ok) await this.keyStorageChosen();
+    return result.ok;
+  }
+
+  /** The choice after a phrase unlock: this device's keychain keeps the key. */
+  async keepKeyInKeychain(): Promise<boolean> {
+    const result = await this.guarded('vault_keep_key_in_keychain');
+    if (result.ok) await this.keyStorageChosen();
+    return result.ok;
+  }
+
+  private async keyStorageChosen(): Promise<void> {
+    this.patch({ keyStorageChoice: false });
+    await this.refresh({ autoUnlock: false });
   }
 
   /** The user has read the keychain warning: on to the open vault. */
@@ -210,6 +260,13 @@ export class VaultController extends Store<VaultState> {
    * text is shown) and the user can pick another file or create a vault. A restored vault
    * is opened with the same phrase. A cancelled dialog changes nothing.
    */
+  /** Removes a restore that the phrase has not opened yet: setup follows, for another backup or a new vault. */
+  async discardRestore(): Promise<boolean> {
+    const result = await this.guarded('vault_discard_restore');
+    if (result.ok) await this.refresh({ autoUnlock: false });
+    return result.ok;
+  }
+
   async restore(phrase: string): Promise<boolean> {
     const result = await this.guarded('vault_restore', { phrase });
     if (!result.ok || result.value !== true) return result.ok;

@@ -68,8 +68,8 @@ std::expected<SecretService*, CredentialError> connect() {
 
 // The items matching the item's attributes (NoEntry when there are none). An item
 // without a vault id matches only items that carry no vault attribute at all (the first
-// release's single item), never a per-vault one.
-std::expected<void, CredentialError> look_up(const CredentialItem& item, Lookup& out) {
+// release's single item), never a per-vault one, unless `any_vault` asks for all of them.
+std::expected<void, CredentialError> look_up(const CredentialItem& item, Lookup& out, bool any_vault = false) {
   auto service = connect();
   if (!service) return std::unexpected(service.error());
   out.service = *service;
@@ -85,7 +85,7 @@ std::expected<void, CredentialError> look_up(const CredentialItem& item, Lookup&
   if (error != nullptr) return std::unexpected(describe(error));
   for (GList* at = out.found; at != nullptr; at = at->next) {
     auto* found = static_cast<SecretItem*>(at->data);
-    if (item.vault.empty()) {
+    if (item.vault.empty() && !any_vault) {
       GHashTable* has = secret_item_get_attributes(found);
       const bool per_vault = g_hash_table_contains(has, kVaultAttribute);
       g_hash_table_unref(has);
@@ -169,6 +169,26 @@ CredentialStore::Outcome<void> SecretServiceStore::delete_secret(const Credentia
     }
   }
   return {};
+}
+
+CredentialStore::Outcome<std::vector<CredentialItem>> SecretServiceStore::find_items(const std::string& service,
+                                                                                     const std::string& account) {
+  Lookup matches;
+  if (auto found = look_up(CredentialItem{service, account, {}}, matches, /*any_vault=*/true); !found) {
+    if (found.error().kind == CredentialError::Kind::NoEntry) return std::vector<CredentialItem>{};
+    return std::unexpected(found.error());
+  }
+  std::vector<CredentialItem> items;
+  for (SecretItem* found : matches.items) {
+    CredentialItem item{service, account, {}};
+    GHashTable* has = secret_item_get_attributes(found);
+    if (const auto* vault = static_cast<const char*>(g_hash_table_lookup(has, kVaultAttribute)); vault != nullptr) {
+      item.vault = vault;
+    }
+    g_hash_table_unref(has);
+    items.push_back(std::move(item));
+  }
+  return items;
 }
 
 std::shared_ptr<CredentialStore> make_secret_service_store() {

@@ -16,6 +16,7 @@ class SecretServiceStore final : public CredentialStore {
   Outcome<void> set_secret(const CredentialItem& item, std::string_view secret) override;
   Outcome<SecretString> get_secret(const CredentialItem& item) override;
   Outcome<void> delete_secret(const CredentialItem& item) override;
+  Outcome<std::vector<CredentialItem>> find_items(const std::string& service, const std::string& account) override;
 };
 
 std::shared_ptr<CredentialStore> make_secret_service_store();
