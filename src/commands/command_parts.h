@@ -15,7 +15,7 @@
 #include "core/args.h"
 #include "core/utf8.h"
 #include "masking/engine.h"
-#include "platform/credential_store.h"
+#include "core/secret.h"
 #include "vault/key_store.h"
 #include "vault/vault.h"
 

@@ -4,6 +4,7 @@
 #include "commands/commands.h"
 #include "commands/idle_lock.h"
 #include "core/utf8.h"
+#include "core/wipe.h"
 
 namespace orvane {
 
@@ -32,7 +33,7 @@ KeyStore key_store(const AppState& state, const CommandServices& services) {
 namespace {
 SecretString take_secret(std::string& text) {
   SecretString secret(text);
-  OPENSSL_cleanse(text.data(), text.size());
+  wipe(text);
   return secret;
 }
 }  // namespace

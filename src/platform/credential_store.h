@@ -6,11 +6,9 @@
 // platform/<os>/; tests may substitute their own to inject faults the real store cannot
 // produce on demand.
 //
-// Secrets cross this interface in SecretString, whose storage is overwritten with zeros
-// when released. Errors say what kind of failure it was, with the store's text beside.
+// Secrets cross this interface in SecretString (core/secret.h), whose storage is
+// overwritten with zeros when released. Errors say what kind of failure it was, with the store's text beside.
 #pragma once
-
-#include <openssl/crypto.h>
 
 #include <cstddef>
 #include <expected>
@@ -19,79 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/secret.h"
+
 namespace orvane {
-
-// An allocator whose memory is cleansed before it is given back, so that growing or
-// destroying a container never leaves a copy of its bytes behind on the heap.
-template <class T>
-struct WipingAllocator {
-  using value_type = T;
-  WipingAllocator() noexcept = default;
-  template <class U>
-  WipingAllocator(const WipingAllocator<U>&) noexcept {}
-  T* allocate(std::size_t n) { return std::allocator<T>{}.allocate(n); }
-  void deallocate(T* p, std::size_t n) noexcept {
-    OPENSSL_cleanse(p, n * sizeof(T));
-    std::allocator<T>{}.deallocate(p, n);
-  }
-  template <class U>
-  bool operator==(const WipingAllocator<U>&) const noexcept {
-    return true;
-  }
-};
-
-// Secret bytes (keys, seeds, entropy): cleansed when released.
-using SecretBytes = std::vector<unsigned char, WipingAllocator<unsigned char>>;
-
-// Secret text (hex renderings, phrases, key statements). Besides the heap buffer, the
-// string's in-object buffer (used for short texts) is cleansed on destruction.
-class SecretString {
- public:
-  using Storage = std::basic_string<char, std::char_traits<char>, WipingAllocator<char>>;
-
-  SecretString() = default;
-  explicit SecretString(std::string_view text) : text_(text) {}
-  SecretString(const SecretString& other) : text_(other.text_) {}
-  SecretString(SecretString&& other) noexcept : text_(std::move(other.text_)) { other.wipe(); }
-  SecretString& operator=(const SecretString& other) {
-    if (this != &other) {
-      wipe();
-      text_ = other.text_;
-    }
-    return *this;
-  }
-  SecretString& operator=(SecretString&& other) noexcept {
-    if (this != &other) {
-      wipe();
-      text_ = std::move(other.text_);
-      other.wipe();
-    }
-    return *this;
-  }
-  ~SecretString() { wipe(); }
-
-  std::string_view view() const { return {text_.data(), text_.size()}; }
-  const char* c_str() const { return text_.c_str(); }
-  std::size_t size() const { return text_.size(); }
-  bool empty() const { return text_.empty(); }
-  // Reserve before appending so that the text is never reallocated mid-way.
-  void reserve(std::size_t n) { text_.reserve(n); }
-  SecretString& append(std::string_view text) {
-    text_.append(text);
-    return *this;
-  }
-  SecretString& push_back(char c) {
-    text_.push_back(c);
-    return *this;
-  }
-  void wipe() noexcept {
-    OPENSSL_cleanse(text_.data(), text_.capacity());
-    text_.clear();
-  }
-
- private:
-  Storage text_;
-};
 
 // One item of the store: the program's service and account, and the vault it belongs
 // to. Every vault has its own item, so vaults in different data directories never

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/app_error.h"
-#include "platform/credential_store.h"
+#include "core/secret.h"
 #include "vault/mnemonic.h"
 
 namespace orvane {

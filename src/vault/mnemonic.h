@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/credential_store.h"
+#include "core/secret.h"
 
 namespace orvane {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/app_error.h"
-#include "platform/credential_store.h"
+#include "core/secret.h"
 
 namespace orvane::sql {
 
