@@ -21,10 +21,12 @@ enum class Part { Other, Key, Anchor, Component, Number, Name, Place };
 constexpr std::string_view kKeys[] = {
     "mah", "mahallesi", "mh", "mahalle", "cad", "caddesi", "cd", "cadde", "sok", "sokak",
     "sokağı", "sk", "bulvarı", "blv", "bulv", "bulvar", "asfaltı", "yolu",
+    // Villages: "Yeşilyurt Köyü Çamlık Mevkii Küme Evleri No: 12".
+    "köyü", "mevkii", "mevki",
 };
-constexpr std::string_view kAnchors[] = {"blok", "sitesi", "apt", "apartmanı", "apartman", "evler"};
+constexpr std::string_view kAnchors[] = {"blok", "sitesi", "apt", "apartmanı", "apartman", "evler", "evleri"};
 constexpr std::string_view kComponents[] = {"no", "kat", "daire", "han", "pasajı", "plaza", "kısım",
-                                            "ofis", "kule", "iş", "merkezi", "köyü", "küme"};
+                                            "ofis", "kule", "iş", "merkezi", "küme"};
 
 template <std::size_t N>
 bool one_of(std::string_view word, const std::string_view (&list)[N]) {
@@ -281,6 +283,15 @@ void find_addresses(const Words& words, std::vector<Candidate>& out) {
     }
     // Leave out trailing words that are neither part nor place ("... No: 5 Ahmet").
     while (last > i && part_of(words, last) == Part::Name) --last;
+    // "... Mevkii 112 ada 4 parsel": a land registry's parcel, described by the place it lies
+    // in, is no one's address; its numbers are no door's.
+    if (last + 1 < words.size() && part_of(words, last) == Part::Number) {
+      const std::string_view next = words[last + 1].folded;
+      if (next == "ada" || next.starts_with("parsel") || next == "pafta") {
+        covered_until = last + 2;
+        continue;
+      }
+    }
     std::size_t anchors = 0;
     bool numbered = false;
     for (std::size_t k = first; k <= last; ++k) {

@@ -194,6 +194,10 @@ TEST(CurrentDetect, AddressesWithTheirTownAndCountry) {
       {"Merkez: Büyükdere Cad. No: 127 Kat: 9, 34394 Şişli/İstanbul, Türkiye", {"Büyükdere Cad. No: 127 Kat: 9, 34394 Şişli/İstanbul, Türkiye"}},
       {"Adres: Hauptstraße 5, 10115 Berlin, Deutschland", {"Hauptstraße 5, 10115 Berlin, Deutschland"}},
       {"Çay Mahallesi Liman Cad. No: 46/B, 33020 Akdeniz/Mersin, Turkey", {"Çay Mahallesi Liman Cad. No: 46/B, 33020 Akdeniz/Mersin, Turkey"}},
+      // Villages; a land registry's parcel described by its place is no address.
+      {"İkametgah: Yeşilyurt Köyü Çamlık Mevkii Küme Evleri No: 12 Merzifon/Amasya", {"Yeşilyurt Köyü Çamlık Mevkii Küme Evleri No: 12 Merzifon/Amasya"}},
+      {"Taşınmaz Kızılcaören Köyü Harmanyeri Mevkii 112 ada 4 parselde", {}},
+      {"Taşınmaz Caferağa Mahallesi 1452 ada 7 parsel", {}},
       {"Storgatan 14, 411 38 Göteborg, Sweden", {"Storgatan 14, 411 38 Göteborg, Sweden"}},
       {"at 22 Carlow Street, Leeds LS2 7QT, United Kingdom.", {"22 Carlow Street, Leeds LS2 7QT, United Kingdom"}},
       {"1450 Alaskan Way, Suite 410, Seattle, WA 98101, USA", {"1450 Alaskan Way, Suite 410, Seattle, WA 98101, USA"}},
