@@ -167,6 +167,10 @@ Result<Json> vault_unlock_with_recovery_phrase(AppState& state, const CommandSer
   auto vault = open_vault(state, *key);
   if (!vault) return fail(vault.error());
   if (unverified) clear_restore_mark(state);
+  // Whoever typed the phrase has it: a phrase still waiting to be confirmed is not shown again.
+  if (auto confirmed = (*vault)->forget_pending_phrase(); !confirmed) {
+    diagnostics::warn("kurtarma ifadesi onaylanamadı: " + confirmed.error().display());
+  }
 
   const KeyStore store = key_store(state, services);
   // A damaged key file counts as missing.

@@ -139,6 +139,14 @@ TEST_F(LifecycleFaults, UnconfirmedPhraseIsShownAgainUntilConfirmed) {
   ok("vault_lock");
   EXPECT_EQ(sqlcipher_query(db_path(), hex, "SELECT count(*) FROM settings WHERE key = 'pending_recovery_phrase';"),
             "ok\n0\n");
+  // Opening the vault with the phrase confirms it too: whoever typed it has it.
+  delete_keychain_item();
+  fs::remove(db_path());
+  fs::remove(key_path());
+  const std::string phrase = create_vault();
+  ok("vault_lock");
+  ok("vault_unlock_with_recovery_phrase", {{"phrase", phrase}});
+  EXPECT_EQ(ok("vault_status")["recoveryPhrasePending"], false);
 }
 
 // A backup killed while it writes leaves a hidden copy beside its destination; the next

@@ -1,6 +1,6 @@
 import AxeBuilder from '@axe-core/playwright';
 import type { Page } from '@playwright/test';
-import { createVault, expect, lockFromMenu, test } from './fixtures';
+import { createVault, dropFile, expect, lockFromMenu, test } from './fixtures';
 
 // Every screen is checked against WCAG 2.1 A and AA with axe-core; a serious or critical
 // violation fails the walk and names the screen, the rule and the elements it found.
@@ -53,6 +53,19 @@ for (const scheme of ['light', 'dark'] as const) {
     await expectAccessible(page, 'what was sent');
     await page.getByRole('dialog').getByRole('button', { name: 'Kapat' }).click();
     await expect(page.getByRole('dialog')).toHaveCount(0);
+
+    // A document long enough that its columns and the mapping table scroll: each
+    // scrolling part is reachable from the keyboard.
+    const line = 'Davacı Zeynep Arslan (T.C. 10000000146) vekili Av. Murat Kaya, İstanbul.\n';
+    await dropFile(page, 'dilekce.txt', line.repeat(120));
+    await expect(preview).toBeVisible();
+    await expect(preview).toContainText('dilekce.txt');
+    await expectAccessible(page, 'document preview');
+    for (const name of ['Sizin gördüğünüz metin', 'Sunucuya giden maskeli metin', 'Eşleme tablosu']) {
+      await expect(preview.getByRole('region', { name })).toHaveAttribute('tabindex', '0');
+    }
+    await preview.getByRole('button', { name: 'Vazgeç' }).click();
+    await expect(preview).toHaveCount(0);
 
     await page.getByRole('button', { name: 'Ayarlar' }).click();
     await expect(page.getByRole('dialog', { name: 'Ayarlar' })).toBeVisible();

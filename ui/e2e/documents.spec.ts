@@ -2,8 +2,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import type { Page } from '@playwright/test';
-import { call, createVault, expect, shot, test } from './fixtures';
+import { call, createVault, dropFile, expect, shot, test } from './fixtures';
 
 interface Message {
   content: string;
@@ -29,19 +28,6 @@ function scannedDecision(): string {
   return path;
 }
 
-/** Drops a file onto the window the way a file manager does. */
-async function dropFile(page: Page, name: string, text: string): Promise<void> {
-  const transfer = await page.evaluateHandle(
-    ([fileName, content]) => {
-      const data = new DataTransfer();
-      data.items.add(new File([content], fileName, { type: 'text/plain' }));
-      return data;
-    },
-    [name, text] as const,
-  );
-  await page.dispatchEvent('.composer', 'dragover', { dataTransfer: transfer });
-  await page.dispatchEvent('.composer', 'drop', { dataTransfer: transfer });
-}
 
 test('a scanned decision is attached, read by OCR, previewed masked, sent and exported masked', async ({ page, server }, testInfo) => {
   await page.goto(server.url);

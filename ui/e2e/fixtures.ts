@@ -108,3 +108,17 @@ export async function lockFromMenu(page: Page): Promise<void> {
 export async function shot(page: Page, testInfo: TestInfo, name: string): Promise<void> {
   await page.screenshot({ path: testInfo.outputPath(name), animations: 'disabled' });
 }
+
+/** Drops a file onto the window the way a file manager does. */
+export async function dropFile(page: Page, name: string, text: string): Promise<void> {
+  const transfer = await page.evaluateHandle(
+    ([fileName, content]) => {
+      const data = new DataTransfer();
+      data.items.add(new File([content], fileName, { type: 'text/plain' }));
+      return data;
+    },
+    [name, text] as const,
+  );
+  await page.dispatchEvent('.composer', 'dragover', { dataTransfer: transfer });
+  await page.dispatchEvent('.composer', 'drop', { dataTransfer: transfer });
+}

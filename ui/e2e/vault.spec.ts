@@ -226,7 +226,16 @@ test('wrong passwords cost a countdown; phrase errors, the password rule and a d
   await shot(page, testInfo, '3-damaged-key-file.png');
   await phrase.fill(words.join(' '));
   await open.click();
+  // The vault had a master password: nothing goes to the keychain until the user chooses,
+  // and a new master password is the first choice.
+  await expect(page.getByRole('heading', { name: 'Kasa açıldı — anahtarı nasıl saklayalım?' })).toBeVisible();
+  const newPassword = page.getByRole('textbox', { name: 'Yeni ana parola (en az 8 karakter)' });
+  await expect(newPassword).toBeFocused();
+  await newPassword.fill('yeni-bir-parola-2');
+  await page.getByRole('textbox', { name: 'Parolayı tekrar yazın' }).fill('yeni-bir-parola-2');
+  await page.keyboard.press('Enter');
   await expect(page.getByText('KASA AÇIK')).toBeVisible();
+  expect(await call<{ mode: string }>(page, 'vault_status')).toMatchObject({ mode: 'password' });
 });
 
 test.describe('without a Secret Service', () => {

@@ -139,6 +139,17 @@ describe('selection load rule', () => {
     chat.update({ entries: [ent('[KİŞİ_1]', 'Ali')] });
     expect(chat.get().entries).toEqual([]);
   });
+
+  it.each([
+    ['another conversation', (chat: ChatController) => chat.select('b')],
+    ['a new conversation', (chat: ChatController) => chat.startNew()],
+  ])('an error shown in one conversation does not follow into %s', async (_name, change) => {
+    const chat = openChat(coreWithTwoToDelete());
+    await flush();
+    chat.update({ error: 'Belge okunamadı.' });
+    change(chat);
+    expect(chat.get().error).toBeNull();
+  });
 });
 
 describe('rename and remove', () => {

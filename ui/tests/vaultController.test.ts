@@ -279,3 +279,34 @@ describe('how the key is kept after a phrase unlock', () => {
     expect(core.names()).toEqual(['vault_unlock_with_password']);
   });
 });
+
+describe('what lock means', () => {
+  it('the last setup step turns auto-lock on only when asked', async () => {
+    for (const minutes of [0, 15]) {
+      const core = new FakeCore()
+        .on('vault_confirm_recovery_phrase', () => null)
+        .on('vault_set_auto_lock', () => null)
+        .on('vault_status', () => status({ unlocked: true, mode: 'keychain' }));
+      const vault = new VaultController(core.invoke);
+      await vault.finishSetup(minutes);
+      const set = core.calls.filter((c) => c.command === 'vault_set_auto_lock');
+      expect(set).toEqual(minutes > 0 ? [{ command: 'vault_set_auto_lock', args: { minutes } }] : []);
+      expect(vault.get().stage).toBe('ready');
+    }
+  });
+
+  it('the keychain lock screen’s way to the master password opens the vault and asks for Ayarlar › Kasa', async () => {
+    let unlocked = false;
+    const core = new FakeCore()
+      .on('vault_unlock', () => {
+        unlocked = true;
+        return null;
+      })
+      .on('vault_status', () => status({ unlocked, mode: 'keychain' }));
+    const vault = new VaultController(core.invoke);
+    expect(await vault.unlockForMasterPassword()).toBe(true);
+    expect(vault.get()).toMatchObject({ stage: 'ready', settingsRequest: 'vault' });
+    vault.settingsShown();
+    expect(vault.get().settingsRequest).toBeNull();
+  });
+});

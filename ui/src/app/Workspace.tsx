@@ -4,7 +4,7 @@ import { useInvoke } from '../state/services';
 import { useStore } from '../state/store';
 import { SentTextDialog } from '../composer/SentTextDialog';
 import { WorkspaceOverlays } from '../composer/WorkspaceOverlays';
-import { SettingsPanel } from '../settings/SettingsPanel';
+import { SettingsPanel, type Section } from '../settings/SettingsPanel';
 import { WorkspaceUpdateBanner as UpdateBanner } from '../updates/UpdateBanner';
 import { AccountMenu } from '../chat/AccountMenu';
 import { ConversationList } from '../chat/ConversationList';
@@ -28,16 +28,26 @@ export function Workspace() {
   const maskingError = useStore(masking).error;
   const [accountMenuOpen, setAccountMenuOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
+  const [settingsSection, setSettingsSection] = useState<Section>('privacy');
   const [sentMessageId, setSentMessageId] = useState<string | null>(null);
 
   const unlocked = vaultState.status?.unlocked === true;
   const stripError = chatState.error ?? maskingError ?? null;
   const sentMessage = sentMessageId ? chatState.messages.find((m) => m.id === sentMessageId) : undefined;
 
-  const openSettings = () => {
+  const openSettings = (section: Section = 'privacy') => {
     setAccountMenuOpen(false);
+    setSettingsSection(section);
     setSettingsOpen(true);
   };
+
+  // The lock screen's way to the master password ends in Ayarlar › Kasa.
+  const requested = vaultState.settingsRequest;
+  useEffect(() => {
+    if (requested === null) return;
+    openSettings(requested);
+    vault.settingsShown();
+  }, [requested]);
 
   // In the desktop window the header bar carries the vault badge and the main menu, whose
   // Ayarlar opens the panel; the browser has neither, so the page's own strip shows the badge.
@@ -46,7 +56,7 @@ export function Workspace() {
     if (!inWindow) return undefined;
     const badge = (open: boolean) => void invoke('window:vault_badge', { open }).catch(() => undefined);
     badge(true);
-    const stop = onShellEvent('menu:settings', openSettings);
+    const stop = onShellEvent('menu:settings', () => openSettings());
     return () => {
       stop();
       badge(false);
@@ -71,14 +81,14 @@ export function Workspace() {
         </div>
       )}
       <div class="workspace-main">
-        <Rail onSettings={openSettings} onAccount={() => setAccountMenuOpen((open) => !open)} />
+        <Rail onSettings={() => openSettings()} onAccount={() => setAccountMenuOpen((open) => !open)} />
         <ConversationList />
         <ConversationPane onShowSent={setSentMessageId} />
       </div>
       {accountMenuOpen && (
         <AccountMenu
           onClose={() => setAccountMenuOpen(false)}
-          onSettings={openSettings}
+          onSettings={() => openSettings()}
           onLock={() => {
             setAccountMenuOpen(false);
             void vault.lock();
@@ -87,7 +97,7 @@ export function Workspace() {
       )}
       {sentMessage && <SentTextDialog message={sentMessage} onClose={() => setSentMessageId(null)} />}
       <WorkspaceOverlays />
-      {settingsOpen && <SettingsPanel onClose={() => setSettingsOpen(false)} />}
+      {settingsOpen && <SettingsPanel initialSection={settingsSection} onClose={() => setSettingsOpen(false)} />}
     </div>
   );
 }

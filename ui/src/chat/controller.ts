@@ -102,14 +102,15 @@ export class ChatController extends Store<ChatState> {
       return;
     }
     this.selection += 1;
-    this.patch({ activeId: id, ...NO_MESSAGES, loaded: false });
+    // What went wrong in another conversation does not follow the user into this one.
+    this.patch({ activeId: id, ...NO_MESSAGES, loaded: false, error: null });
     if (this.vaultOpen) void this.load(id, messageId);
   }
 
   /** Leaves no conversation open until the first send creates one. */
   startNew(): void {
     this.selection += 1;
-    this.patch({ activeId: null, ...NO_MESSAGES, entries: [] });
+    this.patch({ activeId: null, ...NO_MESSAGES, entries: [], error: null });
   }
 
   /** Reads the page before the oldest loaded message; while one is being read, waits for it. */

@@ -36,6 +36,9 @@ export function FixablePlainText({ text, masked, entries, onPick }: PlainProps) 
       ref={root}
       class="sent-dialog__text sent-dialog__text--plain thin-scroll"
       data-testid="plain-text"
+      role="region"
+      tabIndex={0}
+      aria-label="Sizin gördüğünüz metin"
       onMouseUp={pickSelection}
       onKeyUp={(e) => {
         if (e.shiftKey) pickSelection();

@@ -20,7 +20,13 @@ function ColumnLabel({ tone, children }: { tone: 'local' | 'cloud'; children: st
 export function PlainText({ text, entries }: { text: string; entries: readonly MaskEntry[] }) {
   const segments = useMemo(() => splitSegments(text, entries), [text, entries]);
   return (
-    <div class="sent-dialog__text sent-dialog__text--plain thin-scroll" data-testid="plain-text">
+    <div
+      class="sent-dialog__text sent-dialog__text--plain thin-scroll"
+      data-testid="plain-text"
+      role="region"
+      tabIndex={0}
+      aria-label="Sizin gördüğünüz metin"
+    >
       {segments.map((segment, i) =>
         segment.type === 'entity' ? (
           <span key={i} class="sent-dialog__entity">
@@ -36,7 +42,13 @@ export function PlainText({ text, entries }: { text: string; entries: readonly M
 
 export function MaskedText({ text }: { text: string }) {
   return (
-    <div class="sent-dialog__text sent-dialog__text--masked thin-scroll" data-testid="masked-text">
+    <div
+      class="sent-dialog__text sent-dialog__text--masked thin-scroll"
+      data-testid="masked-text"
+      role="region"
+      tabIndex={0}
+      aria-label="Sunucuya giden maskeli metin"
+    >
       {text}
     </div>
   );
@@ -61,7 +73,7 @@ export function Columns({ left, rightLabel, right }: { left: ComponentChildren; 
 /** The mapping table: one row per entry in the order given, or the no-value line. */
 export function MappingSection({ entries }: { entries: readonly MaskEntry[] }) {
   return (
-    <section class="mapping thin-scroll" aria-label="Eşleme tablosu">
+    <section class="mapping thin-scroll" role="region" tabIndex={0} aria-label="Eşleme tablosu">
       <div class="mapping__header">
         <IconLock aria-hidden="true" />
         <span class="mapping__title">Eşleme tablosu · Cihazda kalır</span>

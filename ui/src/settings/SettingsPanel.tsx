@@ -7,7 +7,7 @@ import { PrivacySection } from './PrivacySection';
 import { VaultSection } from './VaultSection';
 import './settings.css';
 
-type Section = 'privacy' | 'vault' | 'assistant';
+export type Section = 'privacy' | 'vault' | 'assistant';
 
 const SECTIONS: { id: Section; label: string; icon: () => JSX.Element }[] = [
   { id: 'privacy', label: 'Gizlilik ve Maskeleme', icon: () => <IconShield aria-hidden="true" /> },
@@ -16,11 +16,11 @@ const SECTIONS: { id: Section; label: string; icon: () => JSX.Element }[] = [
 ];
 
 /**
- * The settings panel over the workspace; it always opens at the privacy section. It sits in
+ * The settings panel over the workspace; it opens at the privacy section unless told another. It sits in
  * the dialog frame's layer and backdrop; Escape closes it and the focus stays inside.
  */
-export function SettingsPanel({ onClose }: { onClose: () => void }) {
-  const [section, setSection] = useState<Section>('privacy');
+export function SettingsPanel({ onClose, initialSection = 'privacy' }: { onClose: () => void; initialSection?: Section }) {
+  const [section, setSection] = useState<Section>(initialSection);
   const panel = useRef<HTMLDivElement>(null);
   useEscape(onClose);
   useFocusTrap(panel);

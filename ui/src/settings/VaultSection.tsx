@@ -15,7 +15,7 @@ import {
   SectionLabel,
   TextField,
 } from '../controls';
-import { modeOf } from '../vault/controller';
+import { KEYCHAIN_LOCK_TEXT, modeOf } from '../vault/controller';
 import { FORM_FIELDS, passwordFormProblems, passwordFormValid, type PasswordFormMode } from './passwordForm';
 import { idleChoicesFor } from './rules';
 import { usePrefs } from './vaultPrefs';
@@ -112,6 +112,7 @@ export function VaultSection() {
         <div class="settings-card__text">
           <div class="settings-card__title">Boşta kalınca kasayı kilitle</div>
           <div class="settings-card__line">Klavye ve fare kullanılmadığında süre dolunca kasa kilitlenir.</div>
+          {!passwordMode && <div class="settings-card__line">{KEYCHAIN_LOCK_TEXT}</div>}
         </div>
         <select
           class="field settings-select"

@@ -5,12 +5,15 @@ import { ScreenIntro } from './ScreenIntro';
 import { useVault } from './controller';
 
 const COPIED_MS = 1600;
+/** What the last step offers: off unless the user turns it on. */
+const OFFERED_AUTO_LOCK_MINUTES = 15;
 
 export function RecoveryPhraseScreen({ words }: { words: string[] }) {
   const vault = useVault();
   const state = useStore(vault);
   const [copied, setCopied] = useState(false);
   const [written, setWritten] = useState(false);
+  const [autoLock, setAutoLock] = useState(false);
   const timer = useRef<ReturnType<typeof setTimeout>>();
   useEffect(() => () => clearTimeout(timer.current), []);
 
@@ -51,8 +54,19 @@ export function RecoveryPhraseScreen({ words }: { words: string[] }) {
           <input type="checkbox" checked={written} onChange={(e) => setWritten(e.currentTarget.checked)} />
           Kurtarma ifadesini güvenli bir yere yazdım.
         </label>
+        <label class="phrase-check">
+          <input type="checkbox" checked={autoLock} onChange={(e) => setAutoLock(e.currentTarget.checked)} />
+          {OFFERED_AUTO_LOCK_MINUTES} dakika kullanılmadığında kasayı kendiliğinden kilitle (sonra Ayarlar › Kasa bölümünden
+          değiştirilebilir).
+        </label>
         {state.error && <ErrorBox text={state.error} />}
-        <Button variant="main" wide class="vault-main-action" disabled={!written || state.busy} onClick={() => void vault.finishSetup()}>
+        <Button
+          variant="main"
+          wide
+          class="vault-main-action"
+          disabled={!written || state.busy}
+          onClick={() => void vault.finishSetup(autoLock ? OFFERED_AUTO_LOCK_MINUTES : 0)}
+        >
           Kasayı aç
         </Button>
       </WindowCard>

@@ -1,7 +1,7 @@
 import { useState } from 'preact/hooks';
 import { useStore } from '../state/store';
 import { AppMark, Button, CenteredPage, ErrorBox, IconLock, IconShieldCheck, TextField, WindowCard } from '../controls';
-import { modeOf, waitText } from './controller';
+import { KEYCHAIN_LOCK_TEXT, modeOf, waitText } from './controller';
 import { PhraseField } from './PhraseField';
 import { useVault } from './controller';
 
@@ -46,6 +46,7 @@ export function UnlockScreen() {
             <p class="unlock__text">
               Kasa anahtarı bu cihazın anahtar deposunda duruyor. Açmak için işletim sistemi sizden onay isteyebilir.
             </p>
+            <p class="unlock__text">{KEYCHAIN_LOCK_TEXT}</p>
             {state.error && <ErrorBox text={state.error} />}
             <Button
               variant="main"
@@ -60,6 +61,9 @@ export function UnlockScreen() {
             <div class="vault-text-button-row">
               <Button variant="text" onClick={() => setRecoveryRequested(true)}>
                 Kurtarma ifadesiyle aç
+              </Button>
+              <Button variant="text" disabled={state.busy} onClick={() => void vault.unlockForMasterPassword()}>
+                Ana parola belirle (Ayarlar › Kasa)
               </Button>
             </div>
           </div>

@@ -8,6 +8,10 @@ export type Stage = 'loading' | 'error' | 'setup' | 'unlock' | 'ready';
 import type { StorageMode, VaultStatus } from '../bridge';
 export type { StorageMode, VaultStatus };
 
+/** What locking protects when the keychain keeps the key, said on the lock screen and by the auto-lock setting. */
+export const KEYCHAIN_LOCK_TEXT =
+  'Anahtar zinciri kipinde kilit yalnızca ekranı gizler: bu bilgisayarda oturumunuzu açabilen biri kasayı parola sormadan açabilir. Gerçek bir kilit için Ayarlar › Kasa bölümünden bir ana parola belirleyin.';
+
 /** The core's answer to a command that needs the vault open while it is locked. */
 export const LOCKED_TEXT = 'Kasa kilitli. Önce kasayı açın.';
 
@@ -32,6 +36,8 @@ export interface VaultState {
    * master password: the workspace waits until the user chooses how to keep the key.
    */
   keyStorageChoice: boolean;
+  /** A settings section the workspace opens once it shows (the lock screen's way to the master password). */
+  settingsRequest: 'vault' | null;
 }
 
 export const initialVaultState: VaultState = {
@@ -44,6 +50,7 @@ export const initialVaultState: VaultState = {
   waitSeconds: 0,
   keychainWarning: null,
   keyStorageChoice: false,
+  settingsRequest: null,
 };
 
 /** The stage a successfully read status leads to. */
@@ -163,9 +170,11 @@ export class VaultController extends Store<VaultState> {
   }
 
   /** Forgets the recovery phrase and opens the new vault. */
-  async finishSetup(): Promise<void> {
+  async finishSetup(autoLockMinutes = 0): Promise<void> {
     const confirmed = await this.guarded('vault_confirm_recovery_phrase');
     if (!confirmed.ok) return;
+    // Auto-lock stays off unless the user turned it on at this last step.
+    if (autoLockMinutes > 0 && !(await this.guarded('vault_set_auto_lock', { minutes: autoLockMinutes })).ok) return;
     this.patch({ recoveryPhrase: null });
     await this.refresh({ autoUnlock: true });
   }
@@ -225,6 +234,18 @@ export class VaultController extends Store<VaultState> {
   async acknowledgeKeychainWarning(): Promise<void> {
     this.patch({ keychainWarning: null });
     await this.refresh({ autoUnlock: false });
+  }
+
+  /** Opens a keychain vault and asks the workspace for Ayarlar › Kasa, where the master password is set. */
+  async unlockForMasterPassword(): Promise<boolean> {
+    const opened = await this.unlockWithKeychain();
+    if (opened) this.patch({ settingsRequest: 'vault' });
+    return opened;
+  }
+
+  /** The workspace has opened the requested section. */
+  settingsShown(): void {
+    if (this.state.settingsRequest !== null) this.patch({ settingsRequest: null });
   }
 
   async unlockWithKeychain(): Promise<boolean> {
