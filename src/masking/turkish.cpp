@@ -57,6 +57,25 @@ std::string tr_lower(std::string_view text) {
   return out;
 }
 
+std::string ascii_fold(std::string_view text) {
+  std::string out;
+  const std::string lower = tr_lower(text);
+  for (std::size_t pos = 0; pos < lower.size();) {
+    const utf8::Char c = utf8::decode(lower, pos);
+    switch (c.code) {
+      case U'ç': out += 'c'; break;
+      case U'ğ': out += 'g'; break;
+      case U'ı': out += 'i'; break;
+      case U'ö': out += 'o'; break;
+      case U'ş': out += 's'; break;
+      case U'ü': out += 'u'; break;
+      default: out.append(lower, pos, c.length);
+    }
+    pos += c.length;
+  }
+  return out;
+}
+
 std::string fold_key(std::string_view text) {
   std::string out;
   out.reserve(text.size());
