@@ -7,6 +7,7 @@ import { draftKey } from './drafts';
 import { markLines, markSegments, marksSummary, MEASURE_EDIT, MeasureBudget, useLiveMarks } from './liveMarks';
 import { MarkedLine } from './MarkedLine';
 import { MaskingOffDialog } from './MaskingOffDialog';
+import { StopAnswerButton } from '../assistant/MessageParts';
 import './composer.css';
 
 const MAX_HEIGHT = 160;
@@ -130,6 +131,7 @@ export function Composer() {
           </button>
           <AttachButton />
           <span class="composer__fill" />
+          <StopAnswerButton />
           <Button variant="primary" disabled={!canSend} onClick={sendNow}>
             {sending ? 'Gönderiliyor…' : 'Gönder'}
           </Button>
