@@ -134,7 +134,9 @@ test('masking off sends without a preview; older masked messages keep their mark
   await expect(page.locator('.msg__footer--unmasked')).toHaveText(/Maskelemeden saklandı/);
   await page.locator('.msg__footer--unmasked').getByRole('button', { name: 'Ne gönderildi?' }).click();
   const unmasked = page.getByRole('dialog', { name: 'Yapay zekâya gönderilen metin' });
-  await expect(unmasked.getByText('Bu mesaj maskelenmeden gönderildi: yazdığınız metin sunucuya olduğu gibi gitti.')).toBeVisible();
+  await expect(unmasked.getByText('Bu mesaj maskelenmeden saklandı: gönderilirse yazdığınız metin sunucuya olduğu gibi gider.')).toBeVisible();
+  // Its text was not masked: there is no masked text to copy.
+  await expect(unmasked.getByRole('button', { name: 'Maskeli metni kopyala' })).toHaveCount(0);
   await expect(unmasked.getByTestId('unmasked-count')).toHaveText('Algılayıcı bu metinde 2 kişisel veri buluyor.');
   await expect(unmasked.getByText('Bu metinde maskelenecek bir değer bulunmadı', { exact: false })).toHaveCount(0);
   await page.screenshot({ path: testInfo.outputPath('unmasked-sent-dialog.png') });
