@@ -134,25 +134,6 @@ std::string phone(Rng& rng) {
   }
 }
 
-std::string ascii_fold(std::string_view name) {
-  std::string out;
-  const std::string lower = tr_lower(name);
-  for (std::size_t i = 0; i < lower.size();) {
-    const utf8::Char c = utf8::decode(lower, i);
-    switch (c.code) {
-      case U'ç': out += 'c'; break;
-      case U'ğ': out += 'g'; break;
-      case U'ı': out += 'i'; break;
-      case U'ö': out += 'o'; break;
-      case U'ş': out += 's'; break;
-      case U'ü': out += 'u'; break;
-      default: out.append(lower, i, c.length);
-    }
-    i += c.length;
-  }
-  return out;
-}
-
 std::string person(Rng& rng) {
   std::string name = std::string(rng.pick(kFirst));
   if (rng.chance(15)) name += " " + std::string(rng.pick(kFirst));

@@ -43,6 +43,7 @@ std::string to_stored_text(const Connection& connection) {
   out["baseUrl"] = connection.base_url;
   out["model"] = connection.model;
   out["apiKey"] = connection.api_key;
+  out["contextTokens"] = connection.context_tokens;
   return out.dump();
 }
 
@@ -59,6 +60,10 @@ Connection from_stored_text(std::string_view text) {
   connection.base_url = text_of("baseUrl");
   connection.model = text_of("model");
   connection.api_key = text_of("apiKey");
+  if (auto context = value.find("contextTokens"); context != value.end() && context->is_number_unsigned()) {
+    const auto tokens = context->get<std::uint64_t>();
+    if (tokens >= kMinContextTokens && tokens <= kMaxContextTokens) connection.context_tokens = static_cast<std::uint32_t>(tokens);
+  }
   // An address that no longer passes the check is never used.
   if (!connection.base_url.empty() && !check_base_url(connection.base_url)) {
     connection.enabled = false;
@@ -73,6 +78,7 @@ Json public_json(const Connection& connection) {
   out["model"] = connection.model;
   out["hasKey"] = !connection.api_key.empty();
   out["destination"] = connection.base_url.empty() ? Json(nullptr) : Json(destination_label(connection));
+  out["contextTokens"] = connection.context_tokens;
   return out;
 }
 

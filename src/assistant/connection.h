@@ -7,10 +7,12 @@
 // masked text never crosses a network unencrypted.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
 
+#include "assistant/context_window.h"
 #include "core/json.h"
 
 namespace orvane::assistant {
@@ -23,17 +25,22 @@ struct Connection {
   std::string base_url;  // checked and normalised by check_base_url
   std::string model;
   std::string api_key;  // empty: no Authorization header is sent
+  // The model's context size in tokens, which the history sent must fit
+  // (assistant/context_window.h).
+  std::uint32_t context_tokens = kDefaultContextTokens;
 
   // Enabled, with an address and a model: requests can be made.
   bool usable() const { return enabled && !base_url.empty() && !model.empty(); }
 };
 
-// The stored form: {"enabled","baseUrl","model","apiKey"}.
+// The stored form: {"enabled","baseUrl","model","apiKey","contextTokens"}; a stored form
+// without "contextTokens" (or with one out of range) has the default.
 std::string to_stored_text(const Connection& connection);
 // A stored text that cannot be read gives the connection switched off (and nothing else).
 Connection from_stored_text(std::string_view text);
 
-// What the page reads: {"enabled","baseUrl","model","hasKey"}; the key never leaves.
+// What the page reads: {"enabled","baseUrl","model","hasKey","destination","contextTokens"};
+// the key never leaves.
 Json public_json(const Connection& connection);
 
 // Checks a base address as the user typed it (blanks around it are ignored) and answers

@@ -36,6 +36,7 @@ struct Connections::Impl {
     std::size_t drained = 0;
     std::string peer;  // the client's address and port: what libsoup tells of a message
     bool checked = false;  // a request on it passed the header checks
+    bool grace_given = false;
   };
 
   SoupServer* server;
@@ -106,6 +107,16 @@ struct Connections::Impl {
         if (e.taken == nullptr) g_io_stream_close(G_IO_STREAM(e.connection), nullptr, nullptr);
         release(e);
         it = entries.erase(it);
+        continue;
+      }
+      // Past its deadline with bytes waiting: the client sent them in time and the
+      // program did not read them (it was paused, or busy). A request that has arrived is
+      // read and answered, never cut off; the grace is given once, so a client that
+      // trickles its request cannot keep the connection.
+      if (late && !e.grace_given && g_socket_get_available_bytes(e.socket) > 0) {
+        e.grace_given = true;
+        e.deadline = now + kHeaderSeconds * kSecond;
+        ++it;
         continue;
       }
       // Past its deadline: libsoup sees the end of the stream and lets it go.

@@ -10,7 +10,8 @@
 //   - a connection must finish its request headers within kHeaderSeconds, its body within
 //     kBodySeconds, and may sit idle between requests for kIdleSeconds; past its deadline
 //     it is shut down (a call that is running, for example one waiting on a file panel,
-//     has no deadline);
+//     has no deadline), unless bytes it sent are waiting unread: a request that arrived
+//     while the program was paused is then read and answered (once per connection);
 //   - when accepting fails for lack of descriptors, accepting pauses briefly and resumes,
 //     so the listener comes back once descriptors are free;
 //   - a request refused from its headers alone is answered and its connection closed

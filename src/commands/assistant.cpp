@@ -3,7 +3,8 @@
 //
 //   assistant_connection_get                      -> {enabled, baseUrl, model, hasKey, destination}
 //   assistant_connection_set  connection          -> the same, after storing
-//   assistant_send            conversationId      -> (async) {streamId, destination}
+//   assistant_send            conversationId, mode?, requestId? -> (async) {streamId, destination}
+//   assistant_context         conversationId, pending? -> {messages, leftOut, tokens, limit}
 //   assistant_stream_next     streamId, after, from? -> (async) {version, received, receivedBytes,
 //                                                     done, stopped, error, messageId}
 //   assistant_stream_stop     streamId            -> (async) null
@@ -18,7 +19,14 @@
 // the text since then, so a long answer is not sent again with every piece.
 // When the answer ends (complete, stopped, failed or cut off), what arrived is stored as
 // an assistant message: its sent text is the answer as received, its content the answer
-// with the conversation's tokens restored.
+// with the conversation's tokens restored, its delivery how it ended. The conversation's
+// newest user message records what became of it: sent to the service once an answer
+// begins to arrive, or failed with the reason when none did.
+//
+// `mode` "again" asks for the answer to the newest user message again (the answers after
+// it are not sent); "continue" sends everything and asks the model to go on where its
+// answer stopped. The history sent fits the connection's context size: the oldest
+// messages are left out first (`assistant_context` tells the page how many).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -27,8 +35,10 @@
 #include "assistant/chat_client.h"
 #include "assistant/chat_protocol.h"
 #include "assistant/connection.h"
+#include "assistant/context_window.h"
 #include "commands/command_parts.h"
 #include "commands/known_values.h"
+#include "commands/repeatable.h"
 #include "core/utf8.h"
 #include "commands/masking_exceptions.h"
 #include "vault/vault.h"
@@ -44,10 +54,30 @@ constexpr std::string_view kNotConnected =
 constexpr std::string_view kNothingToSend = "Bu sohbette gönderilecek mesaj yok.";
 constexpr std::string_view kNoStream = "yanıt akışı bulunamadı";
 constexpr std::string_view kBadOffset = "yanıt akışında böyle bir konum yok";
+constexpr std::string_view kBadContext = "Bağlam sınırı 1.024 ile 2.000.000 token arasında olmalı.";
+constexpr std::string_view kBadMode = "\"again\" ya da \"continue\" olmalı";
+// The turn that asks the model to go on with a stopped answer; it holds no personal data.
+constexpr std::string_view kContinueTurn = "Yanıtına kaldığın yerden, tekrar etmeden devam et.";
+constexpr std::string_view kStoppedBeforeAnswer = "Gönderim durduruldu; yanıt gelmedi.";
+
+enum class SendMode { Send, Again, Continue };
+
+// Delivery states (vault/schema.cpp, version 4).
+namespace delivery {
+constexpr std::string_view kSent = "sent";
+constexpr std::string_view kFailed = "failed";
+constexpr std::string_view kComplete = "complete";
+constexpr std::string_view kStopped = "stopped";
+constexpr std::string_view kCut = "cut";
+}  // namespace delivery
 
 struct Stream {
   std::string conversation_id;
   AppState* state = nullptr;
+  std::optional<std::string> request_id;
+  std::optional<std::string> user_message_id;  // the message this request delivers
+  std::string service;                         // where it goes: "host[:port]"
+  std::string destination;                     // the same with the model, for the page
   std::uint64_t version = 0;
   std::string received;
   bool done = false;
@@ -66,6 +96,7 @@ using Streams = std::map<std::string, std::shared_ptr<Stream>, std::less<>>;
 
 struct Registry {
   Streams streams;
+  std::map<std::string, std::string, std::less<>> by_request;  // request id -> stream id, while it runs
   std::uint64_t next_id = 0;
 };
 
@@ -84,6 +115,7 @@ struct ConnectionChange {
   std::string base_url;
   std::string model;
   std::optional<std::string> api_key;
+  std::optional<std::int64_t> context_tokens;  // checked when stored
 };
 
 Decoded<ConnectionChange> connection_change_from_json(const Json& value) {
@@ -104,6 +136,10 @@ Decoded<ConnectionChange> connection_change_from_json(const Json& value) {
     if (!key->is_string()) return std::unexpected("`apiKey`: " + wrong_type("metin", *key));
     change.api_key = key->get<std::string>();
   }
+  if (auto context = value.find("contextTokens"); context != value.end() && !context->is_null()) {
+    if (!context->is_number_integer()) return std::unexpected("`contextTokens`: " + wrong_type("tam sayı", *context));
+    change.context_tokens = context->get<std::int64_t>();
+  }
   return change;
 }
 
@@ -121,6 +157,12 @@ Result<Json> set_connection(AppState& state, const ConnectionChange& change) {
     Connection next = *current;
     next.enabled = change.enabled;
     next.model = trimmed(change.model);
+    if (change.context_tokens) {
+      if (*change.context_tokens < assistant::kMinContextTokens || *change.context_tokens > assistant::kMaxContextTokens) {
+        return fail(AppError::other(std::string(kBadContext)));
+      }
+      next.context_tokens = static_cast<std::uint32_t>(*change.context_tokens);
+    }
     next.base_url.clear();
     if (!trimmed(change.base_url).empty()) {
       auto base = assistant::check_base_url(change.base_url);
@@ -143,11 +185,40 @@ Result<Json> set_connection(AppState& state, const ConnectionChange& change) {
   });
 }
 
-// The conversation as it is sent: what each message left (or came in) as, masked.
-Result<std::vector<assistant::ChatTurn>> history(Vault& vault, std::string_view conversation) {
+// The messages of a request: all of them, or ("again") those up to the newest user message.
+Result<std::vector<Message>> messages_to_send(Vault& vault, std::string_view conversation, SendMode mode) {
   auto messages = vault.conversation_messages(conversation);
   if (!messages) return fail(messages.error());
+  if (mode == SendMode::Again) {
+    while (!messages->empty() && messages->back().role != "user") messages->pop_back();
+  }
   if (messages->empty()) return fail(AppError::other(std::string(kNothingToSend)));
+  return messages;
+}
+
+// What a message is sent as before it is masked again: a user message's sent text; an
+// answer as it came in (or a message stored without its sent text).
+const std::string& outgoing_text(const Message& message) {
+  return message.sent_content ? *message.sent_content : message.content;
+}
+
+// How many of the oldest messages stay home so that the rest fits the context.
+std::size_t left_out(const std::vector<Message>& messages, std::uint32_t context_tokens, std::size_t extra_tokens = 0) {
+  std::vector<std::size_t> tokens;
+  tokens.reserve(messages.size() + 1);
+  for (const Message& message : messages) tokens.push_back(assistant::approximate_tokens(outgoing_text(message)));
+  if (extra_tokens > 0) tokens.push_back(extra_tokens);
+  return std::min(assistant::messages_to_leave_out(tokens, context_tokens), messages.size());
+}
+
+// The conversation as it is sent: what each message left (or came in) as, masked, the
+// oldest left out when it does not fit.
+Result<std::vector<assistant::ChatTurn>> history(Vault& vault, std::string_view conversation, SendMode mode,
+                                                 std::uint32_t context_tokens) {
+  auto messages = messages_to_send(vault, conversation, mode);
+  if (!messages) return fail(messages.error());
+  const std::size_t extra = mode == SendMode::Continue ? assistant::approximate_tokens(kContinueTurn) : 0;
+  messages->erase(messages->begin(), messages->begin() + static_cast<std::ptrdiff_t>(left_out(*messages, context_tokens, extra)));
   auto engine = vault_masker(vault);
   if (!engine) return fail(engine.error());
   auto table = vault.mapping_table(conversation);
@@ -159,16 +230,36 @@ Result<std::vector<assistant::ChatTurn>> history(Vault& vault, std::string_view 
       turns.push_back({"user", *message.sent_content});
       continue;
     }
-    // An answer as it came in (or a message stored without its sent text): masked now,
-    // before it goes out again. The table's values first, in whatever form the answer
-    // wrote them, so each keeps its token; then detection, for anything new.
-    const std::string& text = message.sent_content ? *message.sent_content : message.content;
-    MaskOutcome outcome = engine->mask(mask_known_values(text, *table), *table);
+    // Masked now, before it goes out again. The table's values first, in whatever form
+    // the answer wrote them, so each keeps its token; then detection, for anything new.
+    MaskOutcome outcome = engine->mask(mask_known_values(outgoing_text(message), *table), *table);
     added.insert(added.end(), outcome.entries.begin(), outcome.entries.end());
     turns.push_back({message.role == "user" ? "user" : "assistant", std::move(outcome.masked)});
   }
+  if (mode == SendMode::Continue) turns.push_back({"user", std::string(kContinueTurn)});
   if (auto saved = vault.save_mask_entries(conversation, added); !saved) return fail(saved.error());
   return turns;
+}
+
+// assistant_context: how the next request would fit, with `pending` (a text about to be
+// stored and sent) counted as its newest message.
+Result<Json> context_plan(AppState& state, const std::string& conversation, const std::optional<std::string>& pending) {
+  return state.with_vault([&](Vault& vault) -> Result<Json> {
+    auto stored = stored_connection(vault);
+    if (!stored) return fail(stored.error());
+    auto messages = vault.conversation_messages(conversation);
+    if (!messages) return fail(messages.error());
+    const std::size_t extra = pending ? assistant::approximate_tokens(*pending) : 0;
+    const std::size_t out = left_out(*messages, stored->context_tokens, extra);
+    std::size_t tokens = extra;
+    for (std::size_t i = out; i < messages->size(); ++i) tokens += assistant::approximate_tokens(outgoing_text((*messages)[i]));
+    Json answer = Json::object();
+    answer["messages"] = messages->size() + (pending ? 1 : 0);
+    answer["leftOut"] = out;
+    answer["tokens"] = tokens;
+    answer["limit"] = stored->context_tokens;
+    return answer;
+  });
 }
 
 Json snapshot(const Stream& stream, std::size_t from) {
@@ -190,47 +281,142 @@ void notify(Registry& registry, const std::string& id, Stream& stream) {
   std::vector<std::pair<Reply, Json>> answers;
   for (Stream::Waiter& waiter : waiters) answers.emplace_back(std::move(waiter.reply), snapshot(stream, waiter.from));
   // The last state has been handed over: the stream is finished with.
-  if (stream.done) registry.streams.erase(id);
+  if (stream.done) {
+    if (stream.request_id) registry.by_request.erase(*stream.request_id);
+    registry.streams.erase(id);
+  }
   for (auto& [reply, state] : answers) reply(Answer::success(std::move(state)));
 }
 
-// Stores what arrived as an assistant message.
-void store_answer(Stream& stream) {
+// Adds a failure of keeping a record to the stream's error.
+void add_error(Stream& stream, const std::string& reason) {
+  stream.error = stream.error ? *stream.error + " " + reason : reason;
+}
+
+// Records what became of the user message this request delivers.
+void mark_user_message(Stream& stream, std::string_view state, std::string_view note) {
+  if (!stream.user_message_id) return;
+  auto marked = stream.state->with_vault(
+      [&](Vault& vault) { return vault.set_delivery(*stream.user_message_id, state, note); });
+  if (!marked) add_error(stream, "Mesajın durumu saklanamadı: " + marked.error().display());
+}
+
+// Stores what arrived as an assistant message, marked with how it ended.
+void store_answer(Stream& stream, std::string_view state, std::optional<std::string_view> note) {
   if (stream.received.empty()) return;
   const std::string received = valid_utf8(stream.received);
+  MessageMeta meta{.delivery = state, .delivery_note = note};
+  if (stream.request_id) meta.request_id = *stream.request_id;
   auto stored = stream.state->with_vault([&](Vault& vault) -> Result<std::string> {
     auto table = vault.mapping_table(stream.conversation_id);
     if (!table) return fail(table.error());
     return vault.append_message(stream.conversation_id, "assistant", MaskingEngine::unmask(received, *table),
-                                received);
+                                received, meta);
   });
   if (stored) {
     stream.message_id = *stored;
     return;
   }
-  const std::string reason = "Yanıt saklanamadı: " + stored.error().display();
-  stream.error = stream.error ? *stream.error + " " + reason : reason;
+  add_error(stream, "Yanıt saklanamadı: " + stored.error().display());
 }
 
-Result<Json> start(AppState& state, const std::shared_ptr<Registry>& registry, const std::string& conversation) {
+// The end of a request: the answer stored and both messages marked.
+void finish(Stream& stream, const assistant::StreamEnd& end) {
+  const bool answered = !stream.received.empty();
+  stream.stopped = end.kind == assistant::EndKind::Stopped;
+  if (end.kind == assistant::EndKind::Failed) stream.error = end.error;
+  if (!answered) {
+    // Nothing came back: the user message was not delivered as far as anyone can tell.
+    if (end.kind == assistant::EndKind::Failed) mark_user_message(stream, delivery::kFailed, end.error);
+    if (end.kind == assistant::EndKind::Stopped) mark_user_message(stream, delivery::kFailed, kStoppedBeforeAnswer);
+    if (end.kind == assistant::EndKind::Complete) mark_user_message(stream, delivery::kSent, stream.service);
+    return;
+  }
+  switch (end.kind) {
+    case assistant::EndKind::Complete:
+      store_answer(stream, delivery::kComplete, std::nullopt);
+      break;
+    case assistant::EndKind::Stopped:
+      store_answer(stream, delivery::kStopped, std::nullopt);
+      break;
+    case assistant::EndKind::Failed:
+      store_answer(stream, delivery::kCut, end.error);
+      break;
+  }
+}
+
+// The service part of a destination label: "host[:port]".
+std::string service_of(const Connection& connection) {
+  std::string label = assistant::destination_label(connection);
+  const std::size_t model = label.find(" · ");
+  return model == std::string::npos ? label : label.substr(0, model);
+}
+
+std::shared_ptr<Stream> make_stream(AppState& state, const std::string& conversation) {
+  auto stream = std::make_shared<Stream>();
+  stream->conversation_id = conversation;
+  stream->state = &state;
+  return stream;
+}
+
+Json started_json(const std::string& id, const std::string& destination) {
+  Json out = Json::object();
+  out["streamId"] = id;
+  out["destination"] = destination;
+  return out;
+}
+
+Result<Json> start(AppState& state, const std::shared_ptr<Registry>& registry, const std::string& conversation,
+                   SendMode mode, const std::optional<std::string>& request_id) {
+  // A repeat of a request that is still running follows the same stream.
+  if (request_id) {
+    if (auto running = registry->by_request.find(*request_id); running != registry->by_request.end()) {
+      if (auto found = registry->streams.find(running->second); found != registry->streams.end()) {
+        return started_json(running->second, found->second->destination);
+      }
+    }
+  }
   Connection connection;
   std::vector<assistant::ChatTurn> turns;
+  std::optional<std::string> answered;  // the answer a finished repeat stored
+  std::optional<std::string> user_message;
   auto prepared = state.with_vault([&](Vault& vault) -> Status {
+    if (request_id) {
+      auto earlier = vault.stored_request(*request_id);
+      if (!earlier) return fail(earlier.error());
+      if (*earlier) {
+        answered = (*earlier)->message_id;
+        return {};
+      }
+    }
     auto stored = stored_connection(vault);
     if (!stored) return fail(stored.error());
     connection = std::move(*stored);
     if (!connection.usable()) return fail(AppError::other(std::string(kNotConnected)));
-    auto sent = history(vault, conversation);
+    auto sent = history(vault, conversation, mode, connection.context_tokens);
     if (!sent) return fail(sent.error());
     turns = std::move(*sent);
+    auto last = vault.last_user_message(conversation);
+    if (!last) return fail(last.error());
+    user_message = std::move(*last);
     return {};
   });
   if (!prepared) return fail(prepared.error());
 
   const std::string id = "s" + std::to_string(++registry->next_id);
-  auto stream = std::make_shared<Stream>();
-  stream->conversation_id = conversation;
-  stream->state = &state;
+  auto stream = make_stream(state, conversation);
+  if (answered) {
+    // The request stored its answer already: the stream is over before it starts.
+    stream->message_id = std::move(answered);
+    stream->done = true;
+    stream->version = 1;
+    registry->streams.emplace(id, stream);
+    return started_json(id, "");
+  }
+  stream->request_id = request_id;
+  stream->user_message_id = std::move(user_message);
+  stream->service = service_of(connection);
+  stream->destination = assistant::destination_label(connection);
   std::weak_ptr<Stream> weak = stream;
   std::weak_ptr<Registry> weak_registry = registry;
   assistant::StreamCallbacks callbacks;
@@ -238,6 +424,8 @@ Result<Json> start(AppState& state, const std::shared_ptr<Registry>& registry, c
     auto live = weak.lock();
     auto reg = weak_registry.lock();
     if (!live || !reg) return;
+    // The first piece of an answer: the message reached the service.
+    if (live->received.empty() && !text.empty()) mark_user_message(*live, delivery::kSent, live->service);
     live->received.append(text);
     ++live->version;
     notify(*reg, id, *live);
@@ -246,9 +434,7 @@ Result<Json> start(AppState& state, const std::shared_ptr<Registry>& registry, c
     auto live = weak.lock();
     auto reg = weak_registry.lock();
     if (!live || !reg) return;
-    live->stopped = end.kind == assistant::EndKind::Stopped;
-    if (end.kind == assistant::EndKind::Failed) live->error = end.error;
-    store_answer(*live);
+    finish(*live, end);
     live->done = true;
     ++live->version;
     notify(*reg, id, *live);
@@ -257,12 +443,15 @@ Result<Json> start(AppState& state, const std::shared_ptr<Registry>& registry, c
                                  assistant::request_body(connection.model, turns, /*stream=*/true)};
   stream->client = std::make_unique<assistant::ChatStream>(std::move(request), std::move(callbacks));
   registry->streams.emplace(id, stream);
+  if (request_id) registry->by_request.emplace(*request_id, id);
   stream->client->start();
+  return started_json(id, stream->destination);
+}
 
-  Json out = Json::object();
-  out["streamId"] = id;
-  out["destination"] = assistant::destination_label(connection);
-  return out;
+Decoded<SendMode> send_mode_from_json(const Json& value) {
+  if (value.is_string() && value.get<std::string>() == "again") return SendMode::Again;
+  if (value.is_string() && value.get<std::string>() == "continue") return SendMode::Continue;
+  return std::unexpected(std::string(kBadMode));
 }
 
 }  // namespace
@@ -284,10 +473,17 @@ void register_assistant(Dispatcher& d) {
   // async commands, which run there (the sync ones run on the command worker).
   d.add(Command::async("assistant_send", [registry](Args& a) -> AsyncRun {
     std::string id = a.text("conversationId");
-    return [registry, id](AppState& state, Reply reply) {
-      auto started = start(state, registry, id);
+    SendMode mode = a.optional_value<SendMode>("mode", send_mode_from_json).value_or(SendMode::Send);
+    std::optional<std::string> request_id = request_id_arg(a);
+    return [registry, id, mode, request_id](AppState& state, Reply reply) {
+      auto started = start(state, registry, id, mode, request_id);
       reply(started ? Answer::success(std::move(*started)) : Answer::error(started.error()));
     };
+  }));
+  d.add(Command::sync("assistant_context", [](Args& a) -> SyncRun {
+    std::string id = a.text("conversationId");
+    std::optional<std::string> pending = a.optional_text("pending");
+    return [id, pending](AppState& state) { return context_plan(state, id, pending); };
   }));
   d.add(Command::async("assistant_stream_next", [registry](Args& a) -> AsyncRun {
     std::string id = a.text("streamId");

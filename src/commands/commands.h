@@ -11,7 +11,8 @@
 //   administration    vault_prefs_get, vault_set_auto_lock, vault_set_password,
 //                     vault_remove_password, vault_backup (async), vault_restore (async)
 //   AI connection     assistant_connection_get/_set, assistant_send (async),
-//                     assistant_stream_next (async), assistant_stream_stop (async)
+//                     assistant_stream_next (async), assistant_stream_stop (async),
+//                     assistant_context
 //
 // Every command works on the AppState the dispatcher hands it. Slow work of the
 // lifecycle commands (key derivation, the credential store, opening the database) runs

@@ -4,6 +4,7 @@
 #include "commands/command_parts.h"
 #include "commands/masking_exceptions.h"
 #include "commands/message_page_request.h"
+#include "commands/repeatable.h"
 #include "masking/kinds_json.h"
 #include "vault/vault.h"
 
@@ -68,19 +69,27 @@ Result<Json> masking_preview(AppState& state, const MaskRequest& request) {
   });
 }
 
-Result<Json> masking_commit(AppState& state, const MaskRequest& request) {
+Result<Json> masking_commit(AppState& state, const MaskRequest& request, const std::optional<std::string>& request_id) {
   // Checked before the vault is looked at: this is the answer even when it is locked.
   if (!request.conversation_id) return fail(AppError::other("sohbet kimliği gerekli"));
   const std::string& conversation = *request.conversation_id;
   return state.with_vault([&](Vault& vault) -> Result<Json> {
+    auto earlier = earlier_answer(vault, request_id);
+    if (!earlier) return fail(earlier.error());
+    if (*earlier) return std::move(**earlier);
     auto engine = vault_masker(vault);
     if (!engine) return fail(engine.error());
     auto table = vault.mapping_table(conversation);
     if (!table) return fail(table.error());
     MaskOutcome outcome = engine->mask(request.text, *table);
-    auto message = vault.commit_masked_message(conversation, request.text, outcome.masked, outcome.entries);
+    Json answer = preview_json(outcome.masked, outcome.replaced, *table);
+    const std::string answer_text = answer.dump();
+    MessageMeta meta{.delivery = "stored", .masked = engine->engine().enabled()};
+    auto message = vault.commit_masked_message(conversation, request.text, outcome.masked, outcome.entries,
+                                               with_request(meta, request_id, answer_text));
     if (!message) return fail(message.error());
-    return preview_json(outcome.masked, outcome.replaced, *table);
+    answer["messageId"] = *message;
+    return answer;
   });
 }
 
@@ -168,13 +177,29 @@ void register_data(Dispatcher& d) {
     std::string role = a.text("role");
     std::string content = a.text("content");
     std::optional<std::string> sent = a.optional_text("sentContent");
-    return [id, role, content, sent](AppState& state) {
-      return on_vault(state, [&](Vault& v) {
+    std::optional<std::string> request_id = request_id_arg(a);
+    return [id, role, content, sent, request_id](AppState& state) {
+      return state.with_vault([&](Vault& v) -> Result<Json> {
+        auto earlier = earlier_answer(v, request_id);
+        if (!earlier) return fail(earlier.error());
+        if (*earlier) return std::move(**earlier);
         std::optional<std::string_view> sent_view;
         if (sent) sent_view = *sent;
-        return v.append_message(id, role, content, sent_view);
+        // A user message stored here was not masked by the core; an answer stored here
+        // was pasted in by the user.
+        MessageMeta meta = role == "user" ? MessageMeta{.delivery = "stored", .masked = false}
+                                          : MessageMeta{.delivery = "pasted"};
+        // The answer is the message's identifier, which the row holds itself.
+        if (request_id) meta.request_id = *request_id;
+        auto stored = v.append_message(id, role, content, sent_view, meta);
+        if (!stored) return fail(stored.error());
+        return Json(*stored);
       });
     };
+  }));
+  d.add(Command::sync("message_mark_copied", [](Args& a) -> SyncRun {
+    std::string id = a.text("messageId");
+    return [id](AppState& state) { return on_vault(state, [&](Vault& v) { return v.mark_copied(id); }); };
   }));
   d.add(plain("dictionary_list", [](AppState& state) {
     return on_vault(state, [](Vault& v) { return v.dictionary(); }, dictionary_json);
@@ -223,7 +248,8 @@ void register_data(Dispatcher& d) {
   }));
   d.add(Command::sync("masking_commit", [](Args& a) -> SyncRun {
     MaskRequest request = a.value<MaskRequest>("request", mask_request_from_json);
-    return [request](AppState& state) { return masking_commit(state, request); };
+    std::optional<std::string> request_id = request_id_arg(a);
+    return [request, request_id](AppState& state) { return masking_commit(state, request, request_id); };
   }));
   d.add(Command::sync("masking_unmask", [](Args& a) -> SyncRun {
     std::string id = a.text("conversationId");

@@ -26,6 +26,7 @@
 
 #include "commands/command_parts.h"
 #include "commands/masking_exceptions.h"
+#include "commands/repeatable.h"
 #include "core/utf8.h"
 #include "documents/errors.h"
 #include "documents/export.h"
@@ -111,7 +112,11 @@ std::string_view file_status(const documents::Extraction& extraction) {
 }
 
 Result<Json> commit(Vault& vault, Jobs& jobs, const std::string& job_id, const std::string& conversation,
-                    bool masked) {
+                    bool masked, const std::optional<std::string>& request_id) {
+  // A repeat: the job was discarded when the first run stored its text.
+  auto earlier = earlier_answer(vault, request_id);
+  if (!earlier) return fail(earlier.error());
+  if (*earlier) return std::move(**earlier);
   auto finished = jobs.finished(job_id);
   if (!finished) return fail(finished.error());
   const std::string& text = finished->extraction->text;
@@ -124,9 +129,14 @@ Result<Json> commit(Vault& vault, Jobs& jobs, const std::string& job_id, const s
     if (!engine) return fail(engine.error());
     outcome = engine->mask(text, *table);
   }
+  Json answer = preview_json(outcome.masked, outcome.replaced, *table);
+  const std::string answer_text = answer.dump();
+  const MessageMeta meta = with_request({.delivery = "stored", .masked = masked}, request_id, answer_text);
+  std::string message_id;
   Status stored = vault.in_transaction([&]() -> Status {
-    auto message = vault.append_message(conversation, "user", text, outcome.masked);
+    auto message = vault.append_message(conversation, "user", text, outcome.masked, meta);
     if (!message) return fail(message.error());
+    message_id = *message;
     if (auto saved = vault.save_mask_entries(conversation, outcome.entries); !saved) return saved;
     NewFile file{conversation,
                  *message,
@@ -141,7 +151,8 @@ Result<Json> commit(Vault& vault, Jobs& jobs, const std::string& job_id, const s
   });
   if (!stored) return fail(stored.error());
   jobs.discard(job_id);
-  return preview_json(outcome.masked, outcome.replaced, *table);
+  answer["messageId"] = message_id;
+  return answer;
 }
 
 // "dilekce.pdf" -> "dilekce-maskeli.docx".
@@ -292,8 +303,10 @@ void register_documents(Dispatcher& d, CommandServices& services) {
     std::string id = a.text("jobId");
     std::string conversation = a.text("conversationId");
     bool masked = a.boolean("masked");
-    return [id, conversation, masked](AppState& state) {
-      return with_jobs(state, [&](Vault& vault, Jobs& jobs) { return commit(vault, jobs, id, conversation, masked); });
+    std::optional<std::string> request_id = request_id_arg(a);
+    return [id, conversation, masked, request_id](AppState& state) {
+      return with_jobs(state,
+                       [&](Vault& vault, Jobs& jobs) { return commit(vault, jobs, id, conversation, masked, request_id); });
     };
   }));
   d.add(Command::sync("document_list", [](Args& a) -> SyncRun {

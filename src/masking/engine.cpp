@@ -2,22 +2,25 @@
 
 #include <algorithm>
 #include <limits>
-#include <mutex>
 
-#include "masking/regex.h"
+#include "masking/restore.h"
 #include "masking/turkish.h"
 
 namespace orvane {
 
 namespace {
 
-constexpr std::string_view kToken = R"(\[[A-ZÇĞİÖŞÜ]+_[0-9]+\])";
-
-const Regex& token_pattern() {
-  static std::once_flag once;
-  static const Regex* instance = nullptr;
-  std::call_once(once, [] { instance = new Regex(kToken); });
-  return *instance;
+// The label an entry's number counts under: the one its token carries when that is one of
+// its kind's labels, else the kind's own (a token of another kind's label counts under
+// the entry's kind).
+std::string_view counted_label(const MaskEntry& entry) {
+  std::string_view token = entry.token;
+  if (token.starts_with('[')) token.remove_prefix(1);
+  const std::string_view label = token.substr(0, token.rfind('_'));
+  for (std::string_view candidate : token_labels(entry.kind)) {
+    if (candidate == label) return candidate;
+  }
+  return token_label(entry.kind);
 }
 
 // Both arms of a choice with the dictionary, so that neither is copied.
@@ -28,9 +31,11 @@ const std::vector<DictEntry>& no_entries() {
 
 }  // namespace
 
-std::string make_token(EntityKind kind, std::uint32_t number) {
+std::string make_token(EntityKind kind, std::uint32_t number) { return make_token(token_label(kind), number); }
+
+std::string make_token(std::string_view label, std::uint32_t number) {
   std::string token = "[";
-  token += token_label(kind);
+  token += label;
   token += '_';
   token += std::to_string(number);
   token += ']';
@@ -59,7 +64,7 @@ MappingTable MappingTable::from_entries(std::vector<MaskEntry> entries) {
   table.entries_.reserve(entries.size());
   for (MaskEntry& entry : entries) {
     if (auto n = token_number(entry.token)) {
-      std::uint32_t& counter = table.counters_[entry.kind];
+      std::uint32_t& counter = table.counters_[std::string(counted_label(entry))];
       counter = std::max(counter, *n);
     }
     table.insert(std::move(entry));
@@ -90,8 +95,10 @@ const MaskEntry* MappingTable::find_by_key(const std::string& key) const {
   return found == key_index_.end() ? nullptr : &entries_[found->second];
 }
 
-std::uint32_t MappingTable::counter(EntityKind kind) const {
-  const auto found = counters_.find(kind);
+std::uint32_t MappingTable::counter(EntityKind kind) const { return counter(token_label(kind)); }
+
+std::uint32_t MappingTable::counter(std::string_view label) const {
+  const auto found = counters_.find(std::string(label));
   return found == counters_.end() ? 0 : found->second;
 }
 
@@ -161,9 +168,10 @@ MaskOutcome MaskingEngine::replace(std::string_view text, const std::vector<Cand
     table.token_index_.reserve(room);
   }
   const auto new_entry = [&](EntityKind kind, std::string real, std::string key) -> const std::string& {
-    std::uint32_t& counter = table.counters_[kind];
+    const std::string_view label = token_label_for(kind, real);
+    std::uint32_t& counter = table.counters_[std::string(label)];
     ++counter;
-    table.insert(MaskEntry{make_token(kind, counter), std::move(real), kind, std::string(display_label(kind))},
+    table.insert(MaskEntry{make_token(label, counter), std::move(real), kind, std::string(display_label(kind))},
                  std::move(key));
     return table.entries_.back().token;
   };
@@ -195,21 +203,7 @@ MaskOutcome MaskingEngine::replace(std::string_view text, const std::vector<Cand
 }
 
 std::string MaskingEngine::unmask(std::string_view text, const MappingTable& table) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t last = 0;
-  MatchData data;
-  token_pattern().for_each(text, data, [&](const MatchData& d) {
-    const std::size_t start = Regex::group_start(d, 0);
-    const std::size_t end = Regex::group_end(d, 0);
-    const auto real = table.real_for_token(text.substr(start, end - start));
-    if (!real) return;
-    out.append(text.substr(last, start - last));
-    out.append(*real);
-    last = end;
-  });
-  out.append(text.substr(last));
-  return out;
+  return restore(text, table).text;
 }
 
 }  // namespace orvane

@@ -30,6 +30,7 @@ struct MaskEntry {
 
 // "[" + token label + "_" + n + "]".
 std::string make_token(EntityKind kind, std::uint32_t number);
+std::string make_token(std::string_view label, std::uint32_t number);
 
 // The number after the last `_` of a token (leading `[` and trailing `]` ignored): an
 // optional `+`, then ASCII digits, fitting in 32 bits; none otherwise.
@@ -39,7 +40,9 @@ class MappingTable {
  public:
   MappingTable() = default;
 
-  // Indexes the entries in order and sets each kind's counter to its highest number.
+  // Indexes the entries in order and sets each label's counter to its highest number. An
+  // entry counts under its kind's token label, or under the other label its token carries
+  // when the kind has one ("[IBAN_2]" of a tax-number entry).
   static MappingTable from_entries(std::vector<MaskEntry> entries);
 
   // Appends and indexes the entry (a later entry with the same key or token takes the
@@ -52,9 +55,10 @@ class MappingTable {
   const MaskEntry* find_by_key(const std::string& key) const;
 
   const std::vector<MaskEntry>& entries() const { return entries_; }
-  // The highest token number in use for the kind (0 when none).
+  // The highest token number in use for the kind's token label, or a label (0 when none).
   std::uint32_t counter(EntityKind kind) const;
-  const std::unordered_map<EntityKind, std::uint32_t>& counters() const { return counters_; }
+  std::uint32_t counter(std::string_view label) const;
+  const std::unordered_map<std::string, std::uint32_t>& counters() const { return counters_; }
 
  private:
   friend class MaskingEngine;
@@ -63,7 +67,7 @@ class MappingTable {
   std::vector<MaskEntry> entries_;
   std::unordered_map<std::string, std::size_t> key_index_;
   std::unordered_map<std::string, std::size_t> token_index_;
-  std::unordered_map<EntityKind, std::uint32_t> counters_;
+  std::unordered_map<std::string, std::uint32_t> counters_;
 };
 
 struct MaskOutcome {
@@ -112,8 +116,8 @@ class MaskingEngine {
   MaskOutcome mask(std::string_view text, MappingTable& table,
                    std::vector<Candidate>& spans) const;
 
-  // Replaces every issued token of the table in the text by its real value; any other
-  // token-shaped text stays as written.
+  // The text with the table's tokens restored to their real values, in the forms models
+  // write them (see `restore`); any other token-shaped text stays as written.
   static std::string unmask(std::string_view text, const MappingTable& table);
 
  private:

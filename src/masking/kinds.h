@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,13 @@ inline constexpr std::array<EntityKind, 7> kAllEntityKinds = {
 std::string_view rule_id(EntityKind kind);
 // The word inside a token: "TCKN", "VKN", "TEL", "ESAS", "KİŞİ", "KURUM", "ADRES".
 std::string_view token_label(EntityKind kind);
+// The word inside a new token for a value of the kind: its token label, except that an
+// IBAN among tax numbers is "IBAN" and an e-mail address among phones "EPOSTA", so the AI
+// can tell what the value is. Their rules stay those of their kinds.
+std::string_view token_label_for(EntityKind kind, std::string_view real);
+// Every word a token of the kind may carry: its token label first, then those
+// `token_label_for` gives some of its values.
+std::span<const std::string_view> token_labels(EntityKind kind);
 // The caption beside a mapping-table row, e.g. "KİŞİ ADI".
 std::string_view display_label(EntityKind kind);
 // The kind whose rule id equals the text exactly (case-sensitive, no trimming).

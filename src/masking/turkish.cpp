@@ -87,6 +87,8 @@ std::string ascii_skeleton(std::string_view folded) {
   return out;
 }
 
+std::string ascii_fold(std::string_view text) { return ascii_skeleton(tr_lower(text)); }
+
 std::string fold_key(std::string_view text) {
   std::string out;
   out.reserve(text.size());

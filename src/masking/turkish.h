@@ -23,6 +23,10 @@ namespace orvane {
 // (context-free, single code point) Unicode lowercase mapping.
 std::string tr_lower(std::string_view text);
 
+// `ascii_skeleton` of `tr_lower`: a text as typed in lower case without Turkish letters
+// ("KİŞİ", "Kişi" and "KISI" all give "kisi").
+std::string ascii_fold(std::string_view text);
+
 // The comparison key of a value: `tr_lower`, split at whitespace, empty pieces dropped,
 // joined with single spaces. Whitespace only gives the empty key.
 std::string fold_key(std::string_view text);

@@ -17,6 +17,14 @@ Json to_json(const MessagePage& page) {
   return out;
 }
 
+Message message_from_row(const sql::Statement& row) {
+  Message message{row.text(0), row.text(1), row.text(2), row.optional_text(3), row.text(4)};
+  message.delivery = row.optional_text(5);
+  message.delivery_note = row.optional_text(6);
+  if (auto masked = row.optional_integer(7)) message.masked = *masked != 0;
+  return message;
+}
+
 Result<MessagePage> Vault::message_page(std::string_view conversation_id, std::size_t limit,
                                         const std::optional<MessageCursor>& before) {
   sql::Statement query(db_, before ? message_page_sql::kBefore : message_page_sql::kNewest);
@@ -27,9 +35,7 @@ Result<MessagePage> Vault::message_page(std::string_view conversation_id, std::s
     query.bind(3, std::string_view(before->created_at));
     query.bind(4, std::string_view(before->id));
   }
-  auto rows = sql::collect<Message>(query, [](const sql::Statement& row) {
-    return std::optional(Message{row.text(0), row.text(1), row.text(2), row.optional_text(3), row.text(4)});
-  });
+  auto rows = sql::collect<Message>(query, [](const sql::Statement& row) { return std::optional(message_from_row(row)); });
   if (!rows) return fail(rows.error());
 
   MessagePage page;

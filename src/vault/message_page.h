@@ -32,17 +32,26 @@ struct MessagePage {
 
 Json to_json(const MessagePage& page);
 
+namespace sql {
+class Statement;
+}
+// A row of ORVANE_MESSAGE_COLUMNS.
+Message message_from_row(const sql::Statement& row);
+
+// The columns every message query reads, in `message_from_row`'s order.
+#define ORVANE_MESSAGE_COLUMNS "id, role, content, sent_content, created_at, delivery, delivery_note, masked"
+
 // The statements the page runs, also read by the test that checks their query plans.
 namespace message_page_sql {
 // ?1 the conversation, ?2 how many rows at most.
 inline constexpr const char* kNewest =
-    "SELECT id, role, content, sent_content, created_at FROM messages\n"
+    "SELECT " ORVANE_MESSAGE_COLUMNS " FROM messages\n"
     "             WHERE conversation_id = ?1\n"
     "             ORDER BY created_at DESC, id DESC LIMIT ?2";
 // ?3 and ?4 the cursor's created_at and id. The first created_at term bounds the index
 // range; the second keeps out the messages of the cursor's own time at or after its id.
 inline constexpr const char* kBefore =
-    "SELECT id, role, content, sent_content, created_at FROM messages\n"
+    "SELECT " ORVANE_MESSAGE_COLUMNS " FROM messages\n"
     "             WHERE conversation_id = ?1 AND created_at <= ?3\n"
     "               AND (created_at < ?3 OR id < ?4)\n"
     "             ORDER BY created_at DESC, id DESC LIMIT ?2";

@@ -13,6 +13,7 @@
 
 #include "core/args.h"
 #include "masking/turkish.h"
+#include "vault/message_page.h"
 #include "vault/sql.h"
 #include "vault/text.h"
 #include "vault/vault.h"
@@ -76,6 +77,9 @@ Json to_json(const Message& message) {
   out["content"] = message.content;
   out["sentContent"] = message.sent_content ? Json(*message.sent_content) : Json(nullptr);
   out["createdAt"] = message.created_at;
+  out["delivery"] = message.delivery ? Json(*message.delivery) : Json(nullptr);
+  out["deliveryNote"] = message.delivery_note ? Json(*message.delivery_note) : Json(nullptr);
+  out["masked"] = message.masked ? Json(*message.masked) : Json(nullptr);
   return out;
 }
 
@@ -215,24 +219,23 @@ Status Vault::delete_conversation(std::string_view conversation_id) {
 
 Result<std::vector<Message>> Vault::conversation_messages(std::string_view conversation_id) {
   sql::Statement query(db_,
-                       "SELECT id, role, content, sent_content, created_at FROM messages\n"
+                       "SELECT " ORVANE_MESSAGE_COLUMNS " FROM messages\n"
                        "             WHERE conversation_id = ?1 ORDER BY created_at, id");
   query.bind(1, conversation_id);
-  return sql::collect<Message>(query, [](const sql::Statement& row) {
-    return std::optional(Message{row.text(0), row.text(1), row.text(2), row.optional_text(3), row.text(4)});
-  });
+  return sql::collect<Message>(query, [](const sql::Statement& row) { return std::optional(message_from_row(row)); });
 }
 
 Result<std::string> Vault::insert_message(std::string_view conversation_id, std::string_view role,
-                                          std::string_view content,
-                                          std::optional<std::string_view> sent_content) {
+                                          std::string_view content, std::optional<std::string_view> sent_content,
+                                          const MessageMeta& meta) {
   if (role != "user" && role != "assistant") return fail(AppError::other("geçersiz rol: " + std::string(role)));
   std::string id = new_uuid_v4();
   const std::string now = utc_timestamp_now();
   {
     sql::Statement insert(db_,
-                          "INSERT INTO messages (id, conversation_id, role, content, sent_content, created_at)\n"
-                          "             VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+                          "INSERT INTO messages (id, conversation_id, role, content, sent_content, created_at,\n"
+                          "                      delivery, delivery_note, masked, request_id, request_result)\n"
+                          "             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
     if (insert.error()) return fail(*insert.error());
     insert.bind(1, std::string_view(id));
     insert.bind(2, conversation_id);
@@ -240,6 +243,11 @@ Result<std::string> Vault::insert_message(std::string_view conversation_id, std:
     insert.bind(4, content);
     insert.bind(5, sent_content);
     insert.bind(6, std::string_view(now));
+    insert.bind(7, meta.delivery);
+    insert.bind(8, meta.delivery_note);
+    if (meta.masked) insert.bind_integer(9, *meta.masked ? 1 : 0);
+    insert.bind(10, meta.request_id);
+    insert.bind(11, meta.request_result);
     if (auto done = insert.run(); !done) return fail(done.error());
   }
   sql::Statement touch(db_, "UPDATE conversations SET updated_at = ?2 WHERE id = ?1");
@@ -251,21 +259,64 @@ Result<std::string> Vault::insert_message(std::string_view conversation_id, std:
 }
 
 Result<std::string> Vault::append_message(std::string_view conversation_id, std::string_view role,
-                                          std::string_view content,
-                                          std::optional<std::string_view> sent_content) {
-  return sql::in_transaction(db_, [&] { return insert_message(conversation_id, role, content, sent_content); });
+                                          std::string_view content, std::optional<std::string_view> sent_content,
+                                          const MessageMeta& meta) {
+  return sql::in_transaction(db_, [&] { return insert_message(conversation_id, role, content, sent_content, meta); });
 }
 
 Result<std::string> Vault::commit_masked_message(std::string_view conversation_id, std::string_view content,
-                                                 std::string_view masked, std::span<const MaskEntry> entries) {
+                                                 std::string_view masked, std::span<const MaskEntry> entries,
+                                                 const MessageMeta& meta) {
   // The message and the entries its tokens stand for are one write: a message whose
   // tokens are missing from the table would later have them handed to other values.
   return sql::in_transaction(db_, [&]() -> Result<std::string> {
-    auto id = insert_message(conversation_id, "user", content, masked);
+    auto id = insert_message(conversation_id, "user", content, masked, meta);
     if (!id) return id;
     if (auto saved = insert_mask_entries(conversation_id, entries); !saved) return fail(saved.error());
     return id;
   });
+}
+
+Result<std::optional<StoredRequest>> Vault::stored_request(std::string_view request_id) {
+  sql::Statement query(db_, "SELECT id, conversation_id, request_result FROM messages WHERE request_id = ?1");
+  if (query.error()) return fail(*query.error());
+  query.bind(1, request_id);
+  auto row = query.step();
+  if (!row) return fail(row.error());
+  if (!*row) return std::optional<StoredRequest>();
+  return std::optional(StoredRequest{query.text(0), query.text(1), query.optional_text(2)});
+}
+
+Status Vault::set_delivery(std::string_view message_id, std::string_view delivery,
+                           std::optional<std::string_view> note) {
+  sql::Statement update(db_, "UPDATE messages SET delivery = ?2, delivery_note = ?3 WHERE id = ?1");
+  if (update.error()) return fail(*update.error());
+  update.bind(1, message_id);
+  update.bind(2, delivery);
+  update.bind(3, note);
+  return update.run();
+}
+
+Status Vault::mark_copied(std::string_view message_id) {
+  sql::Statement update(db_,
+                        "UPDATE messages SET delivery = 'clipboard', delivery_note = NULL\n"
+                        "             WHERE id = ?1 AND role = 'user'\n"
+                        "               AND (delivery IS NULL OR delivery IN ('stored', 'clipboard', 'failed'))");
+  if (update.error()) return fail(*update.error());
+  update.bind(1, message_id);
+  return update.run();
+}
+
+Result<std::optional<std::string>> Vault::last_user_message(std::string_view conversation_id) {
+  sql::Statement query(db_,
+                       "SELECT id FROM messages WHERE conversation_id = ?1 AND role = 'user'\n"
+                       "             ORDER BY created_at DESC, id DESC LIMIT 1");
+  if (query.error()) return fail(*query.error());
+  query.bind(1, conversation_id);
+  auto row = query.step();
+  if (!row) return fail(row.error());
+  if (!*row) return std::optional<std::string>();
+  return std::optional(query.text(0));
 }
 
 // --- Mapping tables ---

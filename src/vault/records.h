@@ -26,14 +26,35 @@ struct Conversation {
 };
 
 // One message. JSON keys, in order: id, role, content, sentContent (null when absent),
-// createdAt.
+// createdAt, delivery, deliveryNote, masked (each null when absent).
 struct Message {
   std::string id;
   std::string role;  // "user" or "assistant"
   std::string content;
   std::optional<std::string> sent_content;
   std::string created_at;
+  // What happened to it (vault/schema.cpp, version 4); none for older messages.
+  std::optional<std::string> delivery;
+  std::optional<std::string> delivery_note;
+  std::optional<bool> masked;
   friend bool operator==(const Message&, const Message&) = default;
+};
+
+// What is stored with a new message besides its texts.
+struct MessageMeta {
+  std::optional<std::string_view> delivery;
+  std::optional<std::string_view> delivery_note;
+  std::optional<bool> masked;
+  // The page's identifier of the request, and the answer it gets (JSON text).
+  std::optional<std::string_view> request_id;
+  std::optional<std::string_view> request_result;
+};
+
+// A stored request: the message it stored and the answer it had.
+struct StoredRequest {
+  std::string message_id;
+  std::string conversation_id;
+  std::optional<std::string> result;
 };
 
 // The user's masking switches. JSON keys, in order: enabled, rules (sorted by key),

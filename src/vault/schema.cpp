@@ -79,6 +79,22 @@ BEGIN
 END;
 )sql";
 
+// Version 4: what happened to each message, and the request that stored it.
+//   delivery       user: 'stored' (kept, not yet sent), 'clipboard', 'sent', 'failed';
+//                  assistant: 'complete', 'stopped', 'cut', 'pasted'; NULL before version 4
+//   delivery_note  'sent': where to; 'failed' and 'cut': why
+//   masked         user messages: 1 masked, 0 stored with masking off; NULL before version 4
+//   request_id     the page's identifier of the storing request; a repeat finds the row
+//   request_result the JSON answer the request had, given again to a repeat
+constexpr const char* kVersion4 = R"sql(
+ALTER TABLE messages ADD COLUMN delivery TEXT;
+ALTER TABLE messages ADD COLUMN delivery_note TEXT;
+ALTER TABLE messages ADD COLUMN masked INTEGER;
+ALTER TABLE messages ADD COLUMN request_id TEXT;
+ALTER TABLE messages ADD COLUMN request_result TEXT;
+CREATE UNIQUE INDEX idx_messages_request ON messages(request_id) WHERE request_id IS NOT NULL;
+)sql";
+
 }  // namespace
 
 Result<std::int64_t> read_user_version(sqlite3* db) {
@@ -115,6 +131,7 @@ constexpr Step kSteps[] = {
     {1, [](sqlite3* db) { return sql::exec(db, kVersion1); }},
     {2, add_sent_content},
     {3, [](sqlite3* db) { return sql::exec(db, kVersion3); }},
+    {4, [](sqlite3* db) { return sql::exec(db, kVersion4); }},
 };
 constexpr std::int64_t kSchemaVersionWritten = std::end(kSteps)[-1].version;
 

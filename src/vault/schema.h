@@ -1,6 +1,7 @@
 // The vault's schema and its migration. Version 1 creates the seven schema objects;
 // version 2 adds `messages.sent_content`; version 3 gives files their bytes and their
-// message, and makes them go with their conversation. The version is SQLite's user_version.
+// message, and makes them go with their conversation; version 4 keeps each message's
+// delivery and the request that stored it. The version is SQLite's user_version.
 #pragma once
 
 #include <cstdint>

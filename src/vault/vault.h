@@ -41,7 +41,7 @@ struct sqlite3;
 namespace orvane {
 
 // The schema version this program writes (SQLite's user_version).
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 // Auto-lock may be set from 0 (off) to this many minutes.
 inline constexpr std::uint32_t kMaxAutoLockMinutes = 1440;
 
@@ -91,7 +91,17 @@ class Vault {
   // Other "geçersiz rol: <role>" for a role other than "user" and "assistant".
   Result<std::string> append_message(std::string_view conversation_id, std::string_view role,
                                      std::string_view content,
-                                     std::optional<std::string_view> sent_content);
+                                     std::optional<std::string_view> sent_content, const MessageMeta& meta = {});
+  // The message a request stored, found by the page's request identifier (none when no
+  // message was stored by it).
+  Result<std::optional<StoredRequest>> stored_request(std::string_view request_id);
+  // Records what happened to a message; an unknown message changes nothing.
+  Status set_delivery(std::string_view message_id, std::string_view delivery, std::optional<std::string_view> note);
+  // A user message the user copied to carry it by hand: its delivery becomes 'clipboard'
+  // unless it went to a service already.
+  Status mark_copied(std::string_view message_id);
+  // The newest user message of the conversation, if any.
+  Result<std::optional<std::string>> last_user_message(std::string_view conversation_id);
 
   // --- Mapping tables ---
   // The conversation's entries in insertion order (unknown kinds skipped). The last few
@@ -105,7 +115,8 @@ class Vault {
   // stand for, in one transaction (the conversation moves to the top of the list). The
   // new message's identifier; on any failure nothing is stored.
   Result<std::string> commit_masked_message(std::string_view conversation_id, std::string_view content,
-                                            std::string_view masked, std::span<const MaskEntry> entries);
+                                            std::string_view masked, std::span<const MaskEntry> entries,
+                                            const MessageMeta& meta = {});
 
   // --- Dictionary ---
   // In creation order (unknown kinds skipped).
@@ -178,7 +189,8 @@ class Vault {
   static Result<std::unique_ptr<Vault>> connect(const std::filesystem::path& path, const VaultKey& key);
   // The statements of append_message / save_mask_entries, inside the caller's transaction.
   Result<std::string> insert_message(std::string_view conversation_id, std::string_view role,
-                                     std::string_view content, std::optional<std::string_view> sent_content);
+                                     std::string_view content, std::optional<std::string_view> sent_content,
+                                     const MessageMeta& meta);
   Status insert_mask_entries(std::string_view conversation_id, std::span<const MaskEntry> entries);
 
   // Drops the kept engine: the next `masking_engine` builds it from what is stored.

@@ -164,6 +164,16 @@ TEST_F(AssistantCommands, SendsOnlyTheMaskedHistoryAndStoresTheRestoredAnswer) {
   EXPECT_EQ(answer["role"], "assistant");
   EXPECT_EQ(answer["sentContent"], "Sayın [KİŞİ_1], ihtarname hazır. [KİŞİ_9] bilinmiyor.");
   EXPECT_EQ(answer["content"], "Sayın Selin Aydemir, ihtarname hazır. [KİŞİ_9] bilinmiyor.");
+  // What happened to each: the first user message was stored only, the pasted answer is
+  // marked as pasted, the question that got the answer as sent to the service.
+  const std::string service = started["destination"].get<std::string>().substr(0, started["destination"].get<std::string>().find(" · "));
+  EXPECT_EQ(stored[0]["delivery"], "stored");
+  EXPECT_EQ(stored[0]["masked"], true);
+  EXPECT_EQ(stored[1]["delivery"], "pasted");
+  EXPECT_EQ(stored[2]["delivery"], "sent");
+  EXPECT_EQ(stored[2]["deliveryNote"], service);
+  EXPECT_EQ(answer["delivery"], "complete");
+  EXPECT_EQ(answer["deliveryNote"], nullptr);
 }
 
 TEST_F(AssistantCommands, FailuresKeepTheUserMessageAndStoreNoEmptyAnswer) {
@@ -179,6 +189,102 @@ TEST_F(AssistantCommands, FailuresKeepTheUserMessageAndStoreNoEmptyAnswer) {
   Json stored = messages();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0]["role"], "user");
+  EXPECT_EQ(stored[0]["delivery"], "failed");
+  EXPECT_EQ(stored[0]["deliveryNote"], end["error"]);
+
+  // "Yeniden gönder": the conversation goes again; the message is now sent, stored once.
+  server.push({.pieces = {"Tamam."}});
+  Json again = follow(ok("assistant_send", {{"conversationId", conversation}})["streamId"]);
+  EXPECT_EQ(again["error"], nullptr);
+  stored = messages();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0]["delivery"], "sent");
+  EXPECT_EQ(stored[1]["content"], "Tamam.");
+}
+
+// Every storing request the page may repeat answers its first result to a repeat and
+// stores nothing more: the same request sent twice, as a page does after its connection
+// to the core broke.
+TEST_F(AssistantCommands, RepeatedRequestsStoreOnce) {
+  const Json request = {{"conversationId", conversation}, {"text", kUserText}};
+  Json first = ok("masking_commit", {{"request", request}, {"requestId", "istek-1"}});
+  Json repeat = ok("masking_commit", {{"request", request}, {"requestId", "istek-1"}});
+  EXPECT_EQ(repeat, first);
+  ASSERT_TRUE(first.contains("messageId"));
+
+  const Json answer = {{"conversationId", conversation}, {"role", "assistant"}, {"content", "Yanıt"},
+                       {"sentContent", "Yanıt"}, {"requestId", "istek-2"}};
+  EXPECT_EQ(ok("message_append", answer), ok("message_append", answer));
+  EXPECT_EQ(messages().size(), 2u);
+
+  ChatServer server;
+  connect(server.base());
+  commit("İkinci soru.");
+  server.push({.pieces = {"Bir ", "yanıt"}, .hold_after_first = true});
+  const Json send = {{"conversationId", conversation}, {"requestId", "istek-3"}};
+  Json started = ok("assistant_send", send);
+  // The first piece has come: the server holds the rest.
+  Json first_piece = ok("assistant_stream_next", {{"streamId", started["streamId"]}, {"after", 0}});
+  while (first_piece["received"] != "Bir ") {
+    first_piece = ok("assistant_stream_next", {{"streamId", started["streamId"]}, {"after", first_piece["version"]}});
+  }
+  // While it runs, a repeat follows the same stream.
+  EXPECT_EQ(ok("assistant_send", send)["streamId"], started["streamId"]);
+  server.release();
+  Json end = follow(started["streamId"]);
+  // Once the answer is stored, a repeat names it and asks the server nothing.
+  Json late = follow(ok("assistant_send", send)["streamId"]);
+  EXPECT_EQ(late["done"], true);
+  EXPECT_EQ(late["messageId"], end["messageId"]);
+  EXPECT_EQ(server.received().size(), 1u);
+  EXPECT_EQ(messages().size(), 4u);
+
+  EXPECT_NE(err("masking_commit", {{"request", request}, {"requestId", ""}}).find("`requestId`"),
+            std::string::npos);
+}
+
+// "Yeniden iste" leaves the answers after the question out; "Devam ettir" sends them and
+// asks the model to go on.
+TEST_F(AssistantCommands, AskAgainAndContinue) {
+  ChatServer server;
+  connect(server.base());
+  const std::string question = commit("Soru.")["masked"];
+  ok("message_append", {{"conversationId", conversation}, {"role", "assistant"}, {"content", "Yarım"}, {"sentContent", "Yarım"}});
+  server.push({.pieces = {"Yeni"}});
+  follow(ok("assistant_send", {{"conversationId", conversation}, {"mode", "again"}})["streamId"]);
+  server.push({.pieces = {"devamı"}});
+  follow(ok("assistant_send", {{"conversationId", conversation}, {"mode", "continue"}})["streamId"]);
+  auto seen = server.received();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].body, assistant::request_body("test-model", std::vector<assistant::ChatTurn>{{"user", question}}, true));
+  EXPECT_NE(seen[1].body.find(R"({"role":"assistant","content":"Yeni"},{"role":"user","content":"Yanıtına kaldığın yerden)"),
+            std::string::npos)
+      << seen[1].body;
+  EXPECT_NE(err("assistant_send", {{"conversationId", conversation}, {"mode", "baştan"}}).find("`mode`"), std::string::npos);
+}
+
+// A conversation longer than the model's context: the oldest messages stay home, the
+// preview is told how many, and the newest question always goes.
+TEST_F(AssistantCommands, TheHistoryFitsTheContext) {
+  ChatServer server;
+  ok("assistant_connection_set", {{"connection", {{"enabled", true}, {"baseUrl", server.base()}, {"model", "m"}, {"contextTokens", 1024}}}});
+  EXPECT_EQ(ok("assistant_connection_get")["contextTokens"], 1024);
+  const std::string long_text(1200, 'a');  // about 400 tokens
+  for (int i = 0; i < 3; ++i) commit(long_text + std::to_string(i));
+  Json plan = ok("assistant_context", {{"conversationId", conversation}, {"pending", "Son soru."}});
+  EXPECT_EQ(plan["messages"], 4);
+  EXPECT_EQ(plan["leftOut"], 2);
+  EXPECT_EQ(plan["limit"], 1024);
+  commit("Son soru.");
+  server.push({.pieces = {"Tamam."}});
+  follow(ok("assistant_send", {{"conversationId", conversation}})["streamId"]);
+  const std::string body = server.received().at(0).body;
+  EXPECT_EQ(body.find(long_text + "0"), std::string::npos);
+  EXPECT_EQ(body.find(long_text + "1"), std::string::npos);
+  EXPECT_NE(body.find(long_text + "2"), std::string::npos);
+  EXPECT_NE(body.find("Son soru."), std::string::npos);
+  EXPECT_EQ(err("assistant_connection_set", {{"connection", {{"enabled", true}, {"baseUrl", server.base()}, {"model", "m"}, {"contextTokens", 10}}}}),
+            "Bağlam sınırı 1.024 ile 2.000.000 token arasında olmalı.");
 }
 
 TEST_F(AssistantCommands, StoppedAndCutOffAnswersKeepWhatArrived) {
@@ -211,8 +317,12 @@ TEST_F(AssistantCommands, StoppedAndCutOffAnswersKeepWhatArrived) {
 
   Json stored = messages();
   ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored[0]["delivery"], "sent");
   EXPECT_EQ(stored[1]["content"], "Selin Aydemir için ");
+  EXPECT_EQ(stored[1]["delivery"], "stopped");
   EXPECT_EQ(stored[2]["content"], "Yarım");
+  EXPECT_EQ(stored[2]["delivery"], "cut");
+  EXPECT_EQ(stored[2]["deliveryNote"], "Yapay zekâ yanıtı yarıda kesildi; gelen kısım saklandı.");
   // The second request carried the stopped answer as it came in.
   auto seen = server.received();
   ASSERT_EQ(seen.size(), 2u);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "assistant/connection.h"
 
 namespace orvane::assistant {
@@ -59,6 +61,41 @@ TEST(Connection, StoredFormKeepsTheKeyAndThePageNeverSeesIt) {
   EXPECT_EQ(shown["hasKey"], true);
   EXPECT_EQ(shown["destination"], "ai.example · model-a");
   EXPECT_EQ(completions_url(connection.base_url), "https://ai.example/v1/chat/completions");
+}
+
+// The context size: kept with the connection; a stored form from before it, or out of
+// range, has the default.
+TEST(Connection, ContextSizeIsStoredWithTheDefaultForOldForms) {
+  Connection connection{true, "https://ai.example/v1", "m", "", 4096};
+  EXPECT_EQ(from_stored_text(to_stored_text(connection)).context_tokens, 4096u);
+  EXPECT_EQ(public_json(connection)["contextTokens"], 4096);
+  EXPECT_EQ(from_stored_text(R"({"enabled":true,"baseUrl":"https://ai.example/v1","model":"m"})").context_tokens,
+            kDefaultContextTokens);
+  EXPECT_EQ(from_stored_text(R"({"baseUrl":"https://ai.example/v1","contextTokens":5})").context_tokens,
+            kDefaultContextTokens);
+}
+
+// The oldest messages are left out first, until the rest fits three quarters of the limit;
+// the newest is sent whatever its size.
+TEST(ContextWindow, TheOldestAreLeftOutFirst) {
+  struct Case {
+    std::vector<std::size_t> tokens;
+    std::uint32_t limit;
+    std::size_t left_out;
+  };
+  const Case cases[] = {
+      {{}, 1024, 0},
+      {{100, 100, 100}, 1024, 0},
+      {{400, 400, 7}, 1024, 1},          // 768 tokens fit: 7 + 400, not another 400
+      {{300, 300, 300, 300}, 1024, 2},
+      {{100, 2000}, 1024, 1},            // the newest alone is over the limit and still sent
+      {{768}, 1024, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(messages_to_leave_out(c.tokens, c.limit), c.left_out) << c.tokens.size();
+  // About three characters a token, and a few tokens per message.
+  EXPECT_EQ(approximate_tokens(""), 4u);
+  EXPECT_EQ(approximate_tokens("Merhaba"), 7u);
+  EXPECT_EQ(approximate_tokens("şğü"), 5u);
 }
 
 TEST(Connection, UnreadableOrUnsafeStoredFormIsOff) {

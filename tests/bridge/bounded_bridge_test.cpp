@@ -1,6 +1,8 @@
 // `orvane serve` against hostile clients on loopback: uploads that are never read, a
 // chunked body past the limit, headers that never finish, and more connections than the
-// bridge keeps. Every loop here is bounded in count; nothing sleeps.
+// bridge keeps. Every loop here is bounded in count; only the paused-request test waits,
+// for as long as the deadline it must outlast.
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -138,6 +140,34 @@ TEST_F(BoundedBridge, SlowHeadersAreCutOffInSeconds) {
   // The receive guard is a minute; the server closes within its header deadline.
   EXPECT_EQ(read_to_close(fd), "");
   ::close(fd);
+}
+
+// Open descriptors of a process.
+std::size_t open_descriptors(pid_t pid) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) ++count;
+  return count;
+}
+
+// A request sent whole while the program was paused past the header deadline (stopped,
+// or too busy to read) is read and answered when it runs again, not cut off. The pause
+// has to outlast the deadline: this test waits that long on purpose.
+TEST_F(BoundedBridge, ARequestThatArrivedDuringAPauseIsAnswered) {
+  serve_->ok("vault_status");
+  const std::size_t before = open_descriptors(serve_->pid());
+  int fd = connect_to(serve_->port());
+  ASSERT_GE(fd, 0);
+  // The server has taken the connection (and started its header deadline) once it holds
+  // one more descriptor.
+  for (int i = 0; i < 200 && open_descriptors(serve_->pid()) <= before; ++i) ::usleep(10'000);
+  ASSERT_GT(open_descriptors(serve_->pid()), before);
+  serve_->signal(SIGSTOP);
+  ASSERT_TRUE(send_text(fd, head(serve_->port(), "vault_status", auth() + "Content-Length: 2\r\nConnection: close\r\n") + "{}"));
+  ::sleep(static_cast<unsigned>(bridge::kHeaderSeconds) + 2);
+  serve_->signal(SIGCONT);
+  const std::string answer = read_to_close(fd);
+  ::close(fd);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer.substr(0, 120);
 }
 
 TEST_F(BoundedBridge, ManyConnectionsAreCappedAndTheListenerRecovers) {

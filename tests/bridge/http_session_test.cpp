@@ -93,6 +93,9 @@ TEST(HttpSession, AWholeSessionThenRestoreElsewhere) {
                             {{"request", {{"conversationId", conversation}, {"text", text}}}});
     Json commit = serve.ok("masking_commit",
                            {{"request", {{"conversationId", conversation}, {"text", text}}}});
+    // The preview's answer, naming the stored message.
+    EXPECT_TRUE(commit["messageId"].is_string());
+    commit.erase("messageId");
     EXPECT_EQ(commit.dump(), preview.dump());
     EXPECT_NE(commit["masked"].get<std::string>().find("[KİŞİ_1]"), std::string::npos);
     serve.ok("message_append", {{"conversationId", conversation},

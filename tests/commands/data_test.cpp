@@ -207,6 +207,9 @@ TEST_F(DataCommands, PreviewAndCommitInAConversation) {
   EXPECT_EQ(ok("masking_preview", request(id, text)).dump(), preview.dump());
 
   Json committed = ok("masking_commit", request(id, text));
+  // The preview's answer, and the stored message.
+  ASSERT_TRUE(committed["messageId"].is_string());
+  committed.erase("messageId");
   EXPECT_EQ(committed.dump(), preview.dump());
   Json messages = ok("message_list", {{"conversationId", id}});
   ASSERT_EQ(messages.size(), 2u);
@@ -240,6 +243,7 @@ TEST_F(DataCommands, MaskingSwitchedOff) {
   EXPECT_EQ(preview["replaced"], 0);
   ASSERT_EQ(preview["entries"].size(), 1u);
   Json committed = ok("masking_commit", request(id, text));
+  committed.erase("messageId");
   EXPECT_EQ(committed.dump(), preview.dump());
   EXPECT_EQ(ok("message_list", {{"conversationId", id}}).size(), 2u);
 }

@@ -86,6 +86,8 @@ TEST_F(DocumentCommands, AFileBecomesAMaskedMessageWithTheFileLinkedAndIsExporte
   const std::string conversation = new_conversation("Alacak");
   Json preview = ok("masking_preview", {{"request", {{"conversationId", conversation}, {"text", kText}}}});
   Json committed = ok("document_commit", {{"jobId", id}, {"conversationId", conversation}, {"masked", true}});
+  ASSERT_TRUE(committed["messageId"].is_string());
+  committed.erase("messageId");
   EXPECT_EQ(committed, preview);
   EXPECT_EQ(committed["masked"], "Davacı [KİŞİ_1], davalı [KURUM_1] aleyhine\nalacak davası açmıştır.");
 

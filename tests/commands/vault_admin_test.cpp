@@ -95,7 +95,7 @@ TEST_F(VaultAdmin, BackupOpensWithTheVaultKey) {
   std::string out = sqlcipher_query(target, hex,
                                     "PRAGMA user_version; SELECT title FROM conversations; "
                                     "SELECT token FROM mask_entries;");
-  EXPECT_NE(out.find("\n3\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n4\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Yedeklenecek"), std::string::npos) << out;
   EXPECT_NE(out.find("[TCKN_1]"), std::string::npos) << out;
   // And it is not a plain database: without the key nothing is readable.

@@ -54,7 +54,7 @@ TEST(MappingTableTest, CountersFollowTheHighestNumberPerEntryKind) {
   });
   EXPECT_EQ(table.counter(K::Kisi), 9u);
   EXPECT_EQ(table.counter(K::Kurum), 0u);
-  EXPECT_FALSE(table.counters().contains(K::Tckn));
+  EXPECT_FALSE(table.counters().contains("TCKN"));
   EXPECT_EQ(table.real_for_token("[TCKN_]"), "10000000146");
   EXPECT_EQ(table.real_for_token("[KİŞİ_2]"), std::nullopt);
   EXPECT_EQ(table.entries().size(), 4u);
@@ -106,15 +106,34 @@ TEST(Mask, NumbersContinueFromTheStoredTable) {
   });
   const MaskOutcome out = engine().mask(
       "Ayşe Demir, IBAN TR33 0006 1005 1978 6457 8413 26, VKN 1234567890, Ali Kaya", table);
-  EXPECT_EQ(out.masked, "[KİŞİ_4], IBAN [VKN_1], VKN [VKN_2], [KİŞİ_3]");
+  EXPECT_EQ(out.masked, "[KİŞİ_4], IBAN [IBAN_1], VKN [VKN_1], [KİŞİ_3]");
   EXPECT_EQ(out.replaced, 4u);
   EXPECT_EQ(out.entries, (std::vector<MaskEntry>{
                              entry("[KİŞİ_4]", "Ayşe Demir", K::Kisi),
-                             entry("[VKN_1]", "TR33 0006 1005 1978 6457 8413 26", K::Vkn),
-                             entry("[VKN_2]", "1234567890", K::Vkn),
+                             entry("[IBAN_1]", "TR33 0006 1005 1978 6457 8413 26", K::Vkn),
+                             entry("[VKN_1]", "1234567890", K::Vkn),
                          }));
   EXPECT_EQ(table.entries().size(), 5u);
-  EXPECT_EQ(table.counter(K::Vkn), 2u);
+  EXPECT_EQ(table.counter(K::Vkn), 1u);
+  EXPECT_EQ(table.counter("IBAN"), 1u);
+}
+
+// IBANs and e-mail addresses get labels of their own; tokens stored before keep theirs,
+// restore, and number on: an old "[VKN_2]" IBAN leaves tax numbers at 3 and IBANs at 1.
+TEST(Mask, IbanAndEmailLabelsForNewValuesOnly) {
+  MappingTable table = MappingTable::from_entries({
+      entry("[VKN_2]", "TR33 0006 1005 1978 6457 8413 26", K::Vkn),
+      entry("[TEL_1]", "eski@ornek.com", K::Tel),
+      entry("[EPOSTA_4]", "yeni@ornek.com", K::Tel),
+  });
+  const MaskOutcome out = engine().mask(
+      "TR33 0006 1005 1978 6457 8413 26, TR43 0006 7010 0000 0012 3456 78, VKN 1234567890, "
+      "eski@ornek.com, ali@ornek.com, 0532 123 45 67",
+      table);
+  EXPECT_EQ(out.masked, "[VKN_2], [IBAN_1], VKN [VKN_3], [TEL_1], [EPOSTA_5], [TEL_2]");
+  EXPECT_EQ(MaskingEngine::unmask("[VKN_2] [IBAN_1] [TEL_1] [EPOSTA_5]", table),
+            "TR33 0006 1005 1978 6457 8413 26 TR43 0006 7010 0000 0012 3456 78 eski@ornek.com ali@ornek.com");
+  for (const MaskEntry& e : out.entries) EXPECT_EQ(e.kind_label, display_label(e.kind)) << e.token;
 }
 
 TEST(Mask, ExistingValueKeepsItsTokenWhateverItsKind) {
@@ -131,7 +150,7 @@ TEST(Mask, MalformedStoredTokenIsReusedByValue) {
       entry("[KİŞİ_]", "Selin Aydemir", K::Kisi),
       entry("[KİŞİ_99999999999]", "Ayşe Demir", K::Kisi),  // does not fit in 32 bits
   });
-  EXPECT_FALSE(table.counters().contains(K::Kisi));
+  EXPECT_FALSE(table.counters().contains("KİŞİ"));
   EXPECT_EQ(table.real_for_token("[KİŞİ_]"), "Selin Aydemir");
   const MaskOutcome out = engine().mask("Selin Aydemir ile Ali Kaya ve Ayşe Demir", table);
   EXPECT_EQ(out.masked, "[KİŞİ_] ile [KİŞİ_1] ve [KİŞİ_99999999999]");
@@ -239,15 +258,15 @@ TEST(MaskSteps, TheContextIsTheTableWhenItWasTaken) {
   EXPECT_EQ(text.substr(found[0].start, found[0].end - found[0].start), "kuzey yıldızı pazarlama");
 }
 
-TEST(Unmask, IssuedTokensOnly) {
+TEST(Unmask, TheTablesTokensOnly) {
   const MappingTable table = MappingTable::from_entries({
       entry("[KİŞİ_1]", "Selin Aydemir", K::Kisi),
       entry("[KURUM_1]", "Orvane A.Ş.", K::Kurum),
   });
   EXPECT_EQ(MaskingEngine::unmask("[KİŞİ_1], [KURUM_1] adına", table),
             "Selin Aydemir, Orvane A.Ş. adına");
-  EXPECT_EQ(MaskingEngine::unmask("[KİŞİ_99] [kişi_1] KİŞİ_1 [KİŞİ_1", table),
-            "[KİŞİ_99] [kişi_1] KİŞİ_1 [KİŞİ_1");
+  EXPECT_EQ(MaskingEngine::unmask("[KİŞİ_99] [MADDE_1] KİŞİ_12 [KİŞİ_1", table),
+            "[KİŞİ_99] [MADDE_1] KİŞİ_12 [KİŞİ_1");
   EXPECT_EQ(MaskingEngine::unmask("[KİŞİ_1]'in [[KİŞİ_1]]", table),
             "Selin Aydemir'in [Selin Aydemir]");
   EXPECT_EQ(MaskingEngine::unmask("", table), "");

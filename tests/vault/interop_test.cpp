@@ -58,7 +58,7 @@ TEST(Interop, PhraseOpensTheVaultInTheShell) {
   std::string out = result.output;
   if (out.starts_with("ok\n")) out.erase(0, 3);
   EXPECT_EQ(out,
-            "3\n"
+            "4\n"
             "Kira davası|local\n"
             "user|Selin Aydemir, TCKN 10000000146|[KİŞİ_1], TCKN [TCKN_1]\n"
             "[KİŞİ_1]|Selin Aydemir|selin aydemir|kisi\n"

@@ -145,7 +145,7 @@ TEST_F(MessagePages, JsonHasItsKeysInOrder) {
   ASSERT_TRUE(page.has_value());
   const Json json = to_json(*page);
   EXPECT_EQ(json.dump(), R"({"messages":[{"id":"a","role":"user","content":"metin a","sentContent":null,"createdAt":")" +
-                             at(1) + R"("}],"hasOlder":false,"total":1})");
+                             at(1) + R"(","delivery":null,"deliveryNote":null,"masked":null}],"hasOlder":false,"total":1})");
 }
 
 TEST_F(MessagePages, StatementsReadThroughTheConversationIndex) {

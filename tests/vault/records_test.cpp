@@ -152,7 +152,8 @@ TEST_F(RecordsTest, MessagesOldestFirstWithNullSentText) {
   EXPECT_TRUE(std::regex_match(m2, kUuid));
   const Json json = to_json(messages->at(1));
   EXPECT_EQ(json.dump(), "{\"id\":\"" + m2 + "\",\"role\":\"assistant\",\"content\":\"Tamam.\",\"sentContent\":null,"
-                         "\"createdAt\":\"" + messages->at(1).created_at + "\"}");
+                         "\"createdAt\":\"" + messages->at(1).created_at +
+                         "\",\"delivery\":null,\"deliveryNote\":null,\"masked\":null}");
   // The conversation's time is the message's time.
   EXPECT_EQ(vault_->conversations()->at(0).updated_at, messages->at(1).created_at);
   EXPECT_TRUE(vault_->conversation_messages("bilinmeyen")->empty());

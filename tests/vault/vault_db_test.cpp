@@ -35,18 +35,20 @@ TEST(VaultCreate, FreshVaultHasTheCurrentSchemaAndOpensInTheShell) {
   {
     auto vault = Vault::create(path, key);
     ASSERT_TRUE(vault.has_value()) << vault.error().display();
-    EXPECT_EQ(*(*vault)->user_version(), 3);
+    EXPECT_EQ(*(*vault)->user_version(), kSchemaVersion);
     EXPECT_EQ((*vault)->path(), path);
   }
-  EXPECT_EQ(shell_output(path, key, "PRAGMA user_version;\n"), "3\n");
+  EXPECT_EQ(shell_output(path, key, "PRAGMA user_version;\n"), "4\n");
   EXPECT_EQ(shell_output(path, key, kSchemaObjects),
             "table conversations\ntable messages\nindex idx_messages_conversation\ntable mask_entries\n"
             "table vault_files\ntable dictionary\ntable settings\ntable vault_file_bytes\n"
-            "index idx_vault_files_conversation\ntrigger vault_files_follow_conversation\n");
+            "index idx_vault_files_conversation\ntrigger vault_files_follow_conversation\n"
+            "index idx_messages_request\n");
   EXPECT_EQ(shell_output(path, key, "SELECT name FROM pragma_table_info('vault_files') ORDER BY cid DESC LIMIT 1;\n"),
             "message_id\n");
   EXPECT_EQ(shell_output(path, key, "SELECT name FROM pragma_table_info('messages') ORDER BY cid;\n"),
-            "id\nconversation_id\nrole\ncontent\ncreated_at\nsent_content\n");
+            "id\nconversation_id\nrole\ncontent\ncreated_at\nsent_content\ndelivery\ndelivery_note\nmasked\n"
+            "request_id\nrequest_result\n");
   EXPECT_EQ(shell_output(path, key, "PRAGMA journal_mode;\n"), "wal\n");
   // The file is encrypted: no plain SQLite header.
   EXPECT_FALSE(read_file(path).starts_with(std::string("SQLite format 3\0", 16)));
@@ -126,7 +128,7 @@ TEST(VaultOpen, VersionOneFileMigratesWithItsRowsIntact) {
 
   auto vault = Vault::open(path, key);
   ASSERT_TRUE(vault.has_value()) << vault.error().display();
-  EXPECT_EQ(*(*vault)->user_version(), 3);
+  EXPECT_EQ(*(*vault)->user_version(), kSchemaVersion);
   auto messages = (*vault)->conversation_messages("c1");
   ASSERT_TRUE(messages.has_value()) << messages.error().display();
   ASSERT_EQ(messages->size(), 1u);
@@ -141,7 +143,45 @@ TEST(VaultOpen, VersionOneFileMigratesWithItsRowsIntact) {
   EXPECT_EQ(*list, (std::vector<Conversation>{{"c1", "Eski sohbet", "local", "2025-01-01T10:00:00+00:00"}}));
   vault->reset();
   EXPECT_EQ(shell_output(path, key, "SELECT name FROM pragma_table_info('messages') ORDER BY cid DESC LIMIT 1;\n"),
-            "sent_content\n");
+            "request_result\n");
+}
+
+// An older vault gains the delivery columns; its messages read with none, and a
+// message stored after the upgrade keeps its delivery and its request.
+TEST(VaultOpen, AnOlderVaultGainsDeliveryStates) {
+  TempDir dir;
+  const auto path = dir / "vault.db";
+  const VaultKey key = key_of_byte(0x13);
+  const std::string rows =
+      "INSERT INTO conversations VALUES ('c1', 'Eski sohbet', 'local', '2025-01-01T10:00:00+00:00', "
+      "'2025-01-01T10:00:00+00:00');\n"
+      "INSERT INTO messages VALUES ('m1', 'c1', 'user', 'Selin Aydemir geldi', '2025-01-01T10:00:01+00:00', '[KİŞİ_1] geldi');\n"
+      "PRAGMA user_version = 2;\n";
+  ASSERT_EQ(sqlcipher_shell(path, key_pragma(key) + kVersion1Script + "ALTER TABLE messages ADD COLUMN sent_content TEXT;\n" + rows).status, 0);
+  {
+    auto vault = Vault::open(path, key);
+    ASSERT_TRUE(vault.has_value()) << vault.error().display();
+    auto messages = (*vault)->conversation_messages("c1");
+    ASSERT_TRUE(messages.has_value());
+    ASSERT_EQ(messages->size(), 1u);
+    EXPECT_EQ(messages->at(0).delivery, std::nullopt);
+    EXPECT_EQ(messages->at(0).masked, std::nullopt);
+    auto added = (*vault)->append_message("c1", "user", "yeni", std::string_view("yeni"),
+                                          {.delivery = "stored", .masked = false, .request_id = "r1"});
+    ASSERT_TRUE(added.has_value());
+    ASSERT_TRUE((*vault)->set_delivery(*added, "failed", std::string_view("401")).has_value());
+    auto again = (*vault)->append_message("c1", "user", "yeni", std::string_view("yeni"), {.request_id = "r1"});
+    EXPECT_FALSE(again.has_value()) << "a request id stores one message";
+    auto request = (*vault)->stored_request("r1");
+    ASSERT_TRUE(request.has_value() && request->has_value());
+    EXPECT_EQ((*request)->message_id, *added);
+    messages = (*vault)->conversation_messages("c1");
+    ASSERT_EQ(messages->size(), 2u);
+    EXPECT_EQ(messages->at(1).delivery, "failed");
+    EXPECT_EQ(messages->at(1).delivery_note, "401");
+    EXPECT_EQ(messages->at(1).masked, false);
+  }
+  EXPECT_EQ(shell_output(path, key, "PRAGMA user_version;\n"), "4\n");
 }
 
 TEST(VaultOpen, NewerVersionIsOpenedWithoutChange) {
@@ -179,7 +219,7 @@ TEST(VaultOpen, EmptyFileGetsAFreshSchema) {
   write_file(path, "");
   auto vault = Vault::open(path, key_of_byte(0x14));
   ASSERT_TRUE(vault.has_value()) << vault.error().display();
-  EXPECT_EQ(*(*vault)->user_version(), 3);
+  EXPECT_EQ(*(*vault)->user_version(), kSchemaVersion);
   EXPECT_TRUE((*vault)->conversations().has_value());
 }
 
@@ -280,7 +320,7 @@ TEST(VaultOpen, VersionTwoVaultGainsFilesStepOnceWithItsFileRowsKept) {
   for (int round = 0; round < 2; ++round) {
     auto vault = Vault::open(path, key);
     ASSERT_TRUE(vault.has_value()) << vault.error().display();
-    EXPECT_EQ(*(*vault)->user_version(), 3);
+    EXPECT_EQ(*(*vault)->user_version(), kSchemaVersion);
     auto file = (*vault)->file("f1");
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(file->name, "eski.pdf");
@@ -308,7 +348,7 @@ TEST_F(VaultBackupTest, CopyOpensWithTheSameKeyAndVersion) {
   ASSERT_TRUE(vault_->export_to(backup).has_value());
   EXPECT_EQ(shell_output(backup, key_, "PRAGMA user_version;\nSELECT title FROM conversations;\n"
                                        "SELECT content, sent_content FROM messages;\n"),
-            "3\nyedeklenecek\nSelin Aydemir|[KİŞİ_1]\n");
+            "4\nyedeklenecek\nSelin Aydemir|[KİŞİ_1]\n");
   EXPECT_TRUE(check_backup_file(backup).has_value());
   EXPECT_TRUE(verify_vault_file(backup, key_).has_value());
   // Only the backup is left beside it: the temporary copy took its name.

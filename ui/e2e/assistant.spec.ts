@@ -114,8 +114,7 @@ test.describe('direct connection', () => {
     await chat.close();
   });
 
-  test('streams the answer from the connected server, restores it, and stops on request', async ({ page, server }) => {
-    await start(page, server.url);
+  async function connect(page: Page): Promise<void> {
     await page.getByRole('button', { name: 'Ayarlar' }).click();
     await page.getByRole('button', { name: 'Yapay zekâ bağlantısı' }).click();
     await page.getByLabel('Sunucu adresi').fill(chat.base);
@@ -124,6 +123,11 @@ test.describe('direct connection', () => {
     await page.getByRole('switch', { name: 'Doğrudan bağlantı' }).click();
     await expect(page.getByText('Bağlantı kaydedildi ve açıldı.')).toBeVisible();
     await page.getByRole('button', { name: 'Ayarları kapat' }).click({ position: { x: 8, y: 8 } });
+  }
+
+  test('streams the answer from the connected server, restores it, and stops on request', async ({ page, server }) => {
+    await start(page, server.url);
+    await connect(page);
 
     chat.push({ pieces: ['Sayın [KİŞ', 'İ_1], ', 'taslak hazır.'] });
     await page.getByRole('textbox', { name: 'Mesaj' }).fill(TEXT);
@@ -142,11 +146,17 @@ test.describe('direct connection', () => {
     await sendWithPreview(page, `${NAME} için süre ne zaman doluyor?`);
     const live = page.locator('.msg--live');
     await expect(live.locator('.msg__assistant-text')).toHaveText(`${NAME} için ilk kısım`);
-    await live.getByRole('button', { name: 'Durdur' }).click();
+    // "Durdur" sits beside the send button while the answer arrives.
+    await page.locator('.composer').getByRole('button', { name: 'Durdur' }).click();
     await chat.clientClosed();
     await expect(live).toBeHidden();
     await expect(answers).toHaveCount(2);
     await expect(answers.nth(1).locator('.msg__assistant-text')).toHaveText(`${NAME} için ilk kısım`);
+    await expect(answers.first()).toContainText('Tamamlandı');
+    await expect(answers.nth(1)).toContainText('Durduruldu');
+    await expect(answers.nth(1).getByRole('button', { name: 'Devam ettir' })).toBeVisible();
+    await expect(page.locator('.msg--user').first()).toContainText(`${new URL(chat.base).host}'`);
+    await expect(page.locator('.msg--user').first()).toContainText('gönderildi');
 
     // Byte for byte what the server got: the masked history, never a real value.
     const { messages, table } = await conversationState(page);
@@ -165,5 +175,49 @@ test.describe('direct connection', () => {
       for (const entry of table) expect(request.body.toString('utf8')).not.toContain(entry.real);
     }
     expect(messages[3]).toMatchObject({ content: `${NAME} için ilk kısım`, sentContent: '[KİŞİ_1] için ilk kısım' });
+  });
+
+  test('a failed send says why and is sent again by "Yeniden gönder", stored once', async ({ page, server }) => {
+    await start(page, server.url);
+    await connect(page);
+    chat.push({ pieces: [], status: 401 });
+    await sendWithPreview(page, TEXT);
+    const question = page.locator('.msg--user');
+    await expect(question).toContainText('Gönderilemedi: Yapay zekâ sunucusu API anahtarını kabul etmedi (401)');
+    await expect(page.locator('.msg--assistant')).toHaveCount(0);
+
+    chat.push({ pieces: ['Tamam, ', 'hazırlıyorum.'] });
+    await question.getByRole('button', { name: 'Yeniden gönder' }).click();
+    await expect(page.locator('.msg--assistant .msg__assistant-text')).toHaveText('Tamam, hazırlıyorum.');
+    await expect(question).toContainText('gönderildi');
+    await expect(question.getByRole('button', { name: 'Yeniden gönder' })).toHaveCount(0);
+    const { messages } = await conversationState(page);
+    expect(messages.map((m) => [m.role, m.delivery])).toEqual([
+      ['user', 'sent'],
+      ['assistant', 'complete'],
+    ]);
+  });
+
+  test('an answer that rewrites its tokens and their suffixes comes back restored in good Turkish', async ({ page, server }) => {
+    await start(page, server.url);
+    await connect(page);
+    chat.push({
+      pieces: [
+        "## Özet\n\n**[Kişi_1]**'nin dosyası: \\[KİŞİ\\_1\\]'e tebligat, KISI_1 ve [TCKN_1]'den ",
+        'gelen bilgi.\n\n- [KİŞİ 1] ile görüşüldü\n- [KİŞİ_4] bilinmiyor',
+      ],
+    });
+    await sendWithPreview(page, TEXT);
+    const answer = page.locator('.msg--assistant');
+    await expect(answer.locator('h3')).toHaveText('Özet');
+    await expect(answer.locator('strong')).toHaveText(NAME);
+    await expect(answer.locator('p').first()).toHaveText(
+      `${NAME}'ın dosyası: ${NAME}'a tebligat, ${NAME} ve ${TCKN}'dan gelen bilgi.`,
+    );
+    await expect(answer.locator('li')).toHaveText([`${NAME} ile görüşüldü`, '[KİŞİ_4] bilinmiyor']);
+    await expect(answer.locator('.token-unknown')).toHaveText('[KİŞİ_4]');
+    await expect(answer).toContainText('1 belirteç bu sohbette tanınmadı');
+    const { messages } = await conversationState(page);
+    expect(messages[1].content).toContain(`**${NAME}**'ın dosyası: ${NAME}'a tebligat, ${NAME} ve ${TCKN}'dan`);
   });
 });

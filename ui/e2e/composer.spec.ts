@@ -80,7 +80,7 @@ test('masked send with preview: cancel sends nothing, confirm stores the masked 
   await dialog.getByRole('button', { name: 'Onayla ve gönder' }).click();
   await expect(dialog).toHaveCount(0);
   await expect(composer(page)).toHaveValue('');
-  await expect(page.getByText('2 kişisel veri maskelenerek gönderildi')).toBeVisible();
+  await expect(page.getByText('2 kişisel veri maskelendi')).toBeVisible();
   await expect(page.locator('.msg__bubble .entity')).toHaveText([NAME, TCKN]);
   await expect(page.locator('.pane__title')).toHaveText(TITLE);
 
@@ -113,7 +113,7 @@ test('masking off sends without a preview; older masked messages keep their mark
   const conversationId = await call<string>(page, 'conversation_create', { title: 'Kira' });
   await call(page, 'masking_commit', { request: { conversationId, text: `${NAME} kirayı ödedi.` } });
   await page.reload();
-  await expect(page.getByText('1 kişisel veri maskelenerek gönderildi')).toBeVisible();
+  await expect(page.getByText('1 kişisel veri maskelendi')).toBeVisible();
 
   await page.getByRole('switch', { name: 'Maskeleme açık' }).click();
   await page.getByRole('dialog', { name: 'Maskeleme kapatılsın mı?' }).getByRole('button', { name: 'Maskelemeyi kapat' }).click();
@@ -124,17 +124,19 @@ test('masking off sends without a preview; older masked messages keep their mark
   const plain = `Maskesiz not: ${NAME} ${TCKN}`;
   await composer(page).fill(plain);
   await composer(page).press('Enter');
-  await expect(page.getByText('Maskelemeden gönderildi')).toBeVisible();
+  await expect(page.getByText('Maskelemeden saklandı')).toBeVisible();
   await expect(page.getByRole('dialog')).toHaveCount(0);
-  await expect(page.getByText('1 kişisel veri maskelenerek gönderildi')).toBeVisible();
+  await expect(page.getByText('1 kişisel veri maskelendi')).toBeVisible();
   const messages = await call<Message[]>(page, 'message_list', { conversationId });
   expect(messages.at(-1)).toMatchObject({ content: plain, sentContent: plain });
   await page.screenshot({ path: testInfo.outputPath('unmasked-send.png') });
   // It carries a warning mark, and its dialog says it left unmasked and what it holds.
-  await expect(page.locator('.msg__footer--unmasked')).toHaveText(/Maskelemeden gönderildi/);
+  await expect(page.locator('.msg__footer--unmasked')).toHaveText(/Maskelemeden saklandı/);
   await page.locator('.msg__footer--unmasked').getByRole('button', { name: 'Ne gönderildi?' }).click();
   const unmasked = page.getByRole('dialog', { name: 'Yapay zekâya gönderilen metin' });
-  await expect(unmasked.getByText('Bu mesaj maskelenmeden gönderildi: yazdığınız metin sunucuya olduğu gibi gitti.')).toBeVisible();
+  await expect(unmasked.getByText('Bu mesaj maskelenmeden saklandı: gönderilirse yazdığınız metin sunucuya olduğu gibi gider.')).toBeVisible();
+  // Its text was not masked: there is no masked text to copy.
+  await expect(unmasked.getByRole('button', { name: 'Maskeli metni kopyala' })).toHaveCount(0);
   await expect(unmasked.getByTestId('unmasked-count')).toHaveText('Algılayıcı bu metinde 2 kişisel veri buluyor.');
   await expect(unmasked.getByText('Bu metinde maskelenecek bir değer bulunmadı', { exact: false })).toHaveCount(0);
   await page.screenshot({ path: testInfo.outputPath('unmasked-sent-dialog.png') });
@@ -203,7 +205,7 @@ test('"Bu sohbette bir daha sorma" holds for that conversation once a send is co
   expect(await asks()).toBe(false);
   expect((await call<{ askBeforeSend: boolean }>(page, 'masking_settings_get')).askBeforeSend).toBe(true);
   await send(`Dördüncü ${TCKN}`);
-  await expect(page.getByText('1 kişisel veri maskelenerek gönderildi')).toBeVisible();
+  await expect(page.getByText('1 kişisel veri maskelendi')).toBeVisible();
   await expect(dialog).toHaveCount(0);
 
   // Another conversation still asks.

@@ -95,8 +95,8 @@ test('a stored message shows its marked values, count footer and link', async ({
   const entity = page.locator('.entity', { hasText: 'Ahmet Yılmaz' });
   await expect(entity).toBeVisible();
   await expect(entity).toHaveAttribute('title', /^Sunucuya \[KİŞİ_1\] olarak gider$/);
-  await expect(page.getByText('1 kişisel veri maskelenerek gönderildi')).toBeVisible();
-  await expect(page.getByText('Maskelemeden gönderildi')).toBeVisible();
+  await expect(page.getByText('1 kişisel veri maskelendi')).toBeVisible();
+  await expect(page.getByText('Maskelemeden saklandı')).toBeVisible();
   await expect(page.getByRole('button', { name: 'Ne gönderildi?' })).toHaveCount(2);
   await shot(page, testInfo, '1-messages.png');
 });

@@ -1,5 +1,17 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { adoptToken, CommandError, detectTransport, httpTransport, invoke, setTransport, TOKEN_KEY, windowTransport } from '../src/bridge';
+import {
+  adoptToken,
+  CommandError,
+  ConnectionLost,
+  detectTransport,
+  httpTransport,
+  invoke,
+  repeatable,
+  setTransport,
+  TOKEN_KEY,
+  typedInvoke,
+  windowTransport,
+} from '../src/bridge';
 import { UNREADABLE_REPLY } from '../src/bridge/transports';
 
 function response(status: number, body: string): Response {
@@ -34,6 +46,44 @@ describe('HTTP transport', () => {
   it('answers null for an empty successful body', async () => {
     const t = httpTransport('tok', (async () => new Response('', { status: 200 })) as unknown as typeof fetch);
     expect(await t.call('vault_lock', {})).toBeNull();
+  });
+});
+
+describe('repeatable', () => {
+  it('a call whose connection broke is sent again with the same request id; a refusal is not', async () => {
+    const t = httpTransport('tok', (async () => {
+      throw new TypeError('Load failed');
+    }) as unknown as typeof fetch);
+    expect(await t.call('x', {}).catch((e: unknown) => e)).toBeInstanceOf(ConnectionLost);
+
+    const seen: unknown[] = [];
+    let answer: (args: Record<string, unknown>) => unknown = () => {
+      throw new ConnectionLost('bağlantı koptu');
+    };
+    const call = typedInvoke(async (_command, args) => {
+      seen.push(args);
+      if (seen.length === 2) answer = () => ({ masked: 'x', replaced: 0, entries: [] });
+      return answer(args);
+    });
+    const result = await repeatable(call, 'masking_commit', { request: { conversationId: 'c1', text: 'x' } });
+    expect(result).toEqual({ masked: 'x', replaced: 0, entries: [] });
+    expect(seen).toHaveLength(2);
+    const [first, second] = seen as { requestId: string }[];
+    expect(first.requestId).toMatch(/^[0-9a-f]{32}$/);
+    expect(second.requestId).toBe(first.requestId);
+
+    const refused = typedInvoke(async () => {
+      throw new CommandError('Kasa kilitli. Önce kasayı açın.');
+    });
+    await expect(repeatable(refused, 'message_append', { conversationId: 'c1', role: 'user', content: 'x' })).rejects.toThrow('Kasa kilitli');
+    // Three tries in all, then the broken connection is reported.
+    let tries = 0;
+    const broken = typedInvoke(async () => {
+      tries++;
+      throw new ConnectionLost('bağlantı koptu');
+    });
+    await expect(repeatable(broken, 'assistant_send', { conversationId: 'c1' })).rejects.toBeInstanceOf(ConnectionLost);
+    expect(tries).toBe(3);
   });
 });
 

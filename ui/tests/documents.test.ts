@@ -77,7 +77,7 @@ describe('documents', () => {
     core.on('document_commit', () => ({ masked: 'Davacı [KİŞİ_1]\nikinci paragraf', replaced: 1, entries: [ali] }));
     await flow.confirm();
     await flush();
-    expect(core.calls).toContainEqual({ command: 'document_commit', args: { jobId: 'j1', conversationId: 'c1', masked: true } });
+    expect(core.calls).toContainEqual({ command: 'document_commit', args: { jobId: 'j1', conversationId: 'c1', masked: true, requestId: expect.any(String) } });
     expect(core.names()).not.toContain('masking_commit');
     expect(core.names().at(-1)).toBe('document_list');
     // Encoding two 3 MiB chunks to base64 under happy-dom takes seconds on a busy machine.
@@ -118,7 +118,7 @@ describe('documents', () => {
       .on('document_commit', () => ({ masked: TEXT, replaced: 0, entries: [] }));
     await documents.attachWithPanel();
     expect(flow.get().preview).toBeNull();
-    expect(core.calls).toContainEqual({ command: 'document_commit', args: { jobId: 'j3', conversationId: 'c1', masked: false } });
+    expect(core.calls).toContainEqual({ command: 'document_commit', args: { jobId: 'j3', conversationId: 'c1', masked: false, requestId: expect.any(String) } });
 
     core.on('document_status', statuses({ state: 'done', text: '' }));
     await documents.attachWithPanel();

@@ -135,7 +135,7 @@ describe('send', () => {
     await flush();
     const args = Object.fromEntries(core.calls.map((c) => [c.command, c.args]));
     expect(args.conversation_create).toEqual({ title: 'Ali Veli geldi' });
-    expect(args.masking_commit).toEqual({ request: { conversationId: 'new-id', text: 'Ali Veli geldi\nikinci satır' } });
+    expect(args.masking_commit).toEqual({ request: { conversationId: 'new-id', text: 'Ali Veli geldi\nikinci satır' }, requestId: expect.any(String) });
     expect(core.names()).toContain('conversation_list');
     expect(chat.get()).toMatchObject({ activeId: 'new-id', messages: [stored], entries: [ali], sending: false, error: null });
   });
@@ -152,6 +152,7 @@ describe('send', () => {
       role: 'user',
       content: 'Ayşe aradı',
       sentContent: 'Ayşe aradı',
+      requestId: expect.any(String),
     });
     expect(core.names()).not.toContain('conversation_create');
     expect(chat.get()).toMatchObject({ activeId: 'c1', messages: [old, plain], entries: [ali] });
@@ -178,7 +179,7 @@ describe('send', () => {
     await submit(' x ');
     await flow.confirm();
     expect(flow.get().preview).toBeNull();
-    expect(core.calls.find((c) => c.command === 'masking_commit')!.args).toEqual({ request: { conversationId: 'c1', text: 'x' } });
+    expect(core.calls.find((c) => c.command === 'masking_commit')!.args).toEqual({ request: { conversationId: 'c1', text: 'x' }, requestId: expect.any(String) });
   });
 
   it.each<[CommandName, string, string | null]>([

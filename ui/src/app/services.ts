@@ -50,7 +50,7 @@ export function createServices(core: Invoke, env: ServiceEnvironment): AppServic
   const masking = new MaskingSettingsController(invoke);
   const drafts = new Drafts();
   const assistant = new AssistantController(invoke, chat);
-  const sendFlow = new SendFlow(invoke, chat, masking, drafts, (id, sent, masked) => assistant.afterSend(id, sent, masked));
+  const sendFlow = new SendFlow(invoke, chat, masking, drafts, (id, sent, masked, messageId) => assistant.afterSend(id, sent, masked, messageId));
   return {
     invoke,
     vault,

@@ -4,12 +4,16 @@ import { useStore } from '../state/store';
 import { Button, Card, FormRow, SectionHeading, SectionLabel, Switch, TextField } from '../controls';
 import { useAssistant } from './controller';
 
+/** The context size a connection has until the user sets one (the core's default). */
+const DEFAULT_CONTEXT = 16384;
+
 export function ConnectionSection() {
   const assistant = useAssistant();
   const { connection, connectionError, connectionNotice } = useStore(assistant);
   const [enabled, setEnabled] = useState(connection?.enabled ?? false);
   const [baseUrl, setBaseUrl] = useState(connection?.baseUrl ?? '');
   const [model, setModel] = useState(connection?.model ?? '');
+  const [context, setContext] = useState(String(connection?.contextTokens ?? DEFAULT_CONTEXT));
   const [apiKey, setApiKey] = useState('');
   const [busy, setBusy] = useState(false);
   // Whether the user has typed in the form: stored values arriving later never overwrite
@@ -24,11 +28,14 @@ export function ConnectionSection() {
     setEnabled(connection.enabled);
     setBaseUrl(connection.baseUrl);
     setModel(connection.model);
+    setContext(String(connection.contextTokens ?? DEFAULT_CONTEXT));
   }, [connection]);
 
   const save = async (change: { enabled: boolean; apiKey?: string }) => {
     setBusy(true);
-    const saved = await assistant.saveConnection({ baseUrl, model, ...change });
+    const tokens = Number(context.replace(/[.\s]/g, ''));
+    const contextTokens = Number.isInteger(tokens) && context.trim() !== '' ? tokens : -1;
+    const saved = await assistant.saveConnection({ baseUrl, model, contextTokens, ...change });
     setBusy(false);
     if (saved) setApiKey('');
     // A refused change leaves the switch as stored.
@@ -94,6 +101,21 @@ export function ConnectionSection() {
             onValue={(value) => {
               touched.current = true;
               setModel(value);
+            }}
+            onEnter={saveForm}
+          />
+        </FormRow>
+        <FormRow
+          label="Bağlam sınırı (token)"
+          hint="Modelin bir istekte okuyabildiği yaklaşık metin miktarı. Sohbet bunu aşarsa en eski mesajlar gönderilmez; önizleme kaç mesajın kalacağını söyler."
+        >
+          <TextField
+            value={context}
+            inputMode="numeric"
+            spellcheck={false}
+            onValue={(value) => {
+              touched.current = true;
+              setContext(value);
             }}
             onEnter={saveForm}
           />

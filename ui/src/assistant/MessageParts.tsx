@@ -1,25 +1,34 @@
 // The round trip's parts of the message list: the copy actions under a user message, the
 // assistant message with its restored values, and the answer that is arriving.
 import { useMemo, useState } from 'preact/hooks';
-import { Copy, Square } from 'lucide-preact';
+import { Copy, RotateCcw, Square } from 'lucide-preact';
 import { useStore } from '../state/store';
-import { AppMark, Button, WordMark } from '../controls';
-import { Collapsible } from '../controls';
+import { AppMark, Button, Collapsible, WordMark } from '../controls';
 import type { MaskEntry, Message } from '../chat/model';
-import { NOTICE_COPIED_MASKED, NOTICE_COPIED_REAL, NOTICE_COPIED_RESTORED } from './controller';
-import { completePart, replySegments, type ReplySegment } from './reply';
+import { answerFooter, type Line } from './delivery';
+import { NOTICE_COPIED_REAL, NOTICE_COPIED_RESTORED, useAssistant, type SendMode } from './controller';
+import { completePart, replySegments } from './reply';
+import { ReplyMarkdown } from './ReplyMarkdown';
 import './assistant.css';
-import { useAssistant } from './controller';
 import { useChat } from '../chat/controller';
 
-/** "Maskeli metni kopyala" and "Gerçek metni kopyala" under a user message. */
-export function UserMessageActions({ message }: { message: Message }) {
+/** "Maskeli metni kopyala" (only for a text that was masked) and "Gerçek metni kopyala" under a user message. */
+export function UserMessageActions({ message, canCopyMasked }: { message: Message; canCopyMasked: boolean }) {
   const assistant = useAssistant();
+  const chat = useChat();
   const sent = message.sentContent;
   return (
     <span class="msg-actions">
-      {typeof sent === 'string' && (
-        <Button variant="text" size="small" icon={<Copy />} onClick={() => void assistant.copy(sent, NOTICE_COPIED_MASKED)}>
+      {canCopyMasked && typeof sent === 'string' && (
+        <Button
+          variant="text"
+          size="small"
+          icon={<Copy />}
+          onClick={() => {
+            const conversationId = chat.get().activeId;
+            if (conversationId !== null) void assistant.copyMasked(conversationId, message.id, sent);
+          }}
+        >
           Maskeli metni kopyala
         </Button>
       )}
@@ -30,23 +39,29 @@ export function UserMessageActions({ message }: { message: Message }) {
   );
 }
 
-export function ReplySegments({ segments }: { segments: ReplySegment[] }) {
+/** One line of a footer: what happened to the message. */
+export function DeliveryLine({ line }: { line: Line }) {
+  return <span class={`msg__delivery msg__delivery--${line.tone}`}>{line.text}</span>;
+}
+
+/** "Yeniden gönder" under a user message whose send failed: the conversation goes again. */
+export function ResendButton() {
+  const assistant = useAssistant();
+  const chat = useChat();
+  const { live } = useStore(assistant);
   return (
-    <>
-      {segments.map((segment, i) =>
-        segment.type === 'entity' ? (
-          <span key={i} class="entity entity--restored" data-token={segment.token} title={`Yapay zekâdan ${segment.token} olarak geldi`}>
-            {segment.value}
-          </span>
-        ) : segment.type === 'unknown' ? (
-          <span key={i} class="token-unknown" title="Bu belirteç sohbetin eşleme tablosunda yok; yazıldığı gibi bırakıldı">
-            {segment.token}
-          </span>
-        ) : (
-          segment.value
-        ),
-      )}
-    </>
+    <Button
+      variant="text"
+      size="small"
+      icon={<RotateCcw />}
+      disabled={live?.running === true}
+      onClick={() => {
+        const conversationId = chat.get().activeId;
+        if (conversationId !== null) void assistant.ask(conversationId);
+      }}
+    >
+      Yeniden gönder
+    </Button>
   );
 }
 
@@ -62,15 +77,22 @@ function Brand() {
 /** A stored answer: restored values marked; the text as received and the real copy on demand. */
 export function AssistantMessage({ message, entries }: { message: Message; entries: MaskEntry[] }) {
   const assistant = useAssistant();
+  const chat = useChat();
   const [showReceived, setShowReceived] = useState(false);
   const received = message.sentContent;
   const segments = useMemo(() => (received === null ? null : replySegments(received, entries)), [received, entries]);
   const unknown = segments?.filter((s) => s.type === 'unknown').length ?? 0;
+  const footer = answerFooter(message);
+  const { live } = useStore(assistant);
+  const { activeId } = useStore(chat);
+  const askAgain = (mode: SendMode) => {
+    if (activeId !== null) void assistant.ask(activeId, mode);
+  };
   return (
     <div class="msg msg--assistant">
       <Brand />
       <div class="msg__assistant-text">
-        <Collapsible text={message.content}>{segments ? <ReplySegments segments={segments} /> : message.content}</Collapsible>
+        <Collapsible text={message.content}>{segments ? <ReplyMarkdown segments={segments} /> : message.content}</Collapsible>
       </div>
       {received !== null && (
         <>
@@ -80,6 +102,12 @@ export function AssistantMessage({ message, entries }: { message: Message; entri
             </pre>
           )}
           <div class="msg__footer msg__footer--assistant">
+            {footer.state && <DeliveryLine line={footer.state} />}
+            {footer.action && (
+              <Button variant="text" size="small" icon={<RotateCcw />} disabled={live?.running === true} onClick={() => askAgain(footer.action!)}>
+                {footer.action === 'continue' ? 'Devam ettir' : 'Yeniden iste'}
+              </Button>
+            )}
             {unknown > 0 && <span class="reply-unknown-note">{unknown} belirteç bu sohbette tanınmadı</span>}
             <Button variant="text" size="small" aria-pressed={showReceived} onClick={() => setShowReceived((v) => !v)}>
               Gelen metin
@@ -94,7 +122,22 @@ export function AssistantMessage({ message, entries }: { message: Message; entri
   );
 }
 
-/** The answer arriving from the connected service, with its stop button. */
+/** "Durdur" beside the send button while an answer of the open conversation arrives. */
+export function StopAnswerButton() {
+  const chat = useChat();
+  const assistant = useAssistant();
+  const { activeId } = useStore(chat);
+  const { live } = useStore(assistant);
+  if (!live?.running || live.conversationId !== activeId) return null;
+  return (
+    <Button class="live-stop live-stop--composer" disabled={live.stopping} onClick={() => void assistant.stop()}>
+      <Square size={11} aria-hidden="true" />
+      {live.stopping ? 'Durduruluyor…' : 'Durdur'}
+    </Button>
+  );
+}
+
+/** The answer arriving from the connected service (its stop button sits beside "Gönder"). */
 export function LiveAnswerBubble() {
   const chat = useChat();
   const assistant = useAssistant();
@@ -107,14 +150,10 @@ export function LiveAnswerBubble() {
     <div class="msg msg--assistant msg--live" aria-live="polite">
       <Brand />
       <div class="msg__assistant-text">
-        {shown === '' ? <span class="live-wait">Yanıt bekleniyor…</span> : <ReplySegments segments={segments} />}
+        {shown === '' ? <span class="live-wait">Yanıt bekleniyor…</span> : <ReplyMarkdown segments={segments} />}
       </div>
       <div class="msg__footer msg__footer--assistant">
         <span class="live-where">{live.destination ? `${live.destination} yanıtlıyor` : 'Yanıt geliyor'}</span>
-        <Button class="live-stop" disabled={live.stopping} onClick={() => void assistant.stop()}>
-          <Square size={11} aria-hidden="true" />
-          {live.stopping ? 'Durduruluyor…' : 'Durdur'}
-        </Button>
       </div>
     </div>
   );

@@ -1,5 +1,5 @@
 // "Yapay zekâ yanıtını ekle": the answer the user carried back from an AI tool, pasted in.
-import { useState } from 'preact/hooks';
+import { useEffect, useState } from 'preact/hooks';
 import { ClipboardPaste } from 'lucide-preact';
 import { useStore } from '../state/store';
 import { Button, Dialog, IconButton, IconCross } from '../controls';
@@ -97,20 +97,45 @@ export function AssistantNotice() {
 }
 
 /** The preview's line on where the text goes. */
-export function PreviewDestination() {
+/** "en eski N mesaj gönderilmeyecek": the history left out so the request fits the model's context. */
+export function leftOutNote(leftOut: number): string {
+  return `Sohbet, modelin bağlam sınırını aşıyor: en eski ${leftOut} mesaj gönderilmeyecek.`;
+}
+
+export function PreviewDestination({ pending }: { pending?: string }) {
   const chat = useChat();
   const assistant = useAssistant();
   const { connection } = useStore(assistant);
   const { activeId, messages } = useStore(chat);
-  if (connection?.enabled) {
+  const [leftOut, setLeftOut] = useState(0);
+  const connected = connection?.enabled === true;
+  useEffect(() => {
+    setLeftOut(0);
+    if (!connected || activeId === null) return;
+    let current = true;
+    void assistant.contextPlan(activeId, pending).then((plan) => {
+      if (current && plan) setLeftOut(plan.leftOut);
+    });
+    return () => {
+      current = false;
+    };
+  }, [connected, activeId, pending, messages.length]);
+  if (connected) {
     const earlier = activeId === null ? 0 : messages.length;
     return (
-      <p class="preview-destination" data-connected="true">
-        Onayladığınızda bu metin doğrudan <strong>{connection.destination}</strong> adresine gönderilir.
-        {earlier > 0
-          ? ` Bu sohbetteki önceki ${earlier} mesaj da maskeli hâliyle birlikte gider.`
-          : ' Sohbette başka mesaj yok; yalnızca bu metin gider.'}
-      </p>
+      <>
+        <p class="preview-destination" data-connected="true">
+          Onayladığınızda bu metin doğrudan <strong>{connection?.destination}</strong> adresine gönderilir.
+          {earlier > 0
+            ? ` Bu sohbetteki önceki ${earlier} mesaj da maskeli hâliyle birlikte gider.`
+            : ' Sohbette başka mesaj yok; yalnızca bu metin gider.'}
+        </p>
+        {leftOut > 0 && (
+          <p class="preview-left-out" role="note">
+            {leftOutNote(leftOut)}
+          </p>
+        )}
+      </>
     );
   }
   return (

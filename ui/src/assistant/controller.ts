@@ -1,7 +1,7 @@
 // The AI round trip on the page: the opt-in connection, copying what leaves, bringing an
 // answer back by hand, and following an answer streamed by the connected service.
 import { serviceKey, useService } from '../state/services';
-import { errorText, type Invoke } from '../bridge';
+import { errorText, repeatable, type ArgsOf, type ContextPlan, type Invoke } from '../bridge';
 import { Store } from '../state/store';
 import type { ChatController } from '../chat/controller';
 import { writeClipboard } from './clipboard';
@@ -10,6 +10,9 @@ import { writeClipboard } from './clipboard';
 // absent keeps the stored key).
 import type { ConnectionChange, ConnectionView, StreamState } from '../bridge';
 export type { ConnectionView, ConnectionChange };
+
+/** How a request asks: anew for the last question, or to go on with a stopped answer. */
+export type SendMode = NonNullable<ArgsOf<'assistant_send'>['mode']>;
 
 /** An answer arriving from the connected service. */
 export interface LiveAnswer {
@@ -97,10 +100,11 @@ export class AssistantController extends Store<AssistantState> {
   }
 
   /**
-   * After a message was stored as sent: with a connection the conversation goes to the
-   * service; without one a masked text is put on the clipboard for the user to carry.
+   * After a message was stored: with a connection the conversation goes to the service;
+   * without one a masked text is put on the clipboard for the user to carry, and the
+   * message records that it was copied.
    */
-  async afterSend(conversationId: string, sent: string, masked: boolean): Promise<void> {
+  async afterSend(conversationId: string, sent: string, masked: boolean, messageId: string | null = null): Promise<void> {
     if (this.connected()) {
       await this.ask(conversationId);
     } else if (masked) {
@@ -110,7 +114,40 @@ export class AssistantController extends Store<AssistantState> {
         this.patch({ notice: NOTICE_MASKED_COPIED });
       } catch {
         this.patch({ notice: NOTICE_MASKED_NOT_COPIED });
+        return;
       }
+      if (messageId !== null) await this.markCopied(conversationId, messageId);
+    }
+  }
+
+  /** "Maskeli metni kopyala" under a user message: the masked text, and the message records it was copied. */
+  async copyMasked(conversationId: string, messageId: string, masked: string): Promise<void> {
+    try {
+      await writeClipboard(this.invoke, masked);
+      this.patch({ notice: NOTICE_COPIED_MASKED });
+    } catch (failure) {
+      this.chat.update({ error: errorText(failure) });
+      return;
+    }
+    await this.markCopied(conversationId, messageId);
+  }
+
+  private async markCopied(conversationId: string, messageId: string): Promise<void> {
+    try {
+      await this.invoke('message_mark_copied', { messageId });
+    } catch (failure) {
+      this.chat.update({ error: errorText(failure) });
+      return;
+    }
+    await this.reloadMessages(conversationId);
+  }
+
+  /** How the next request would fit the model's context, `pending` counted in; null when it cannot be told. */
+  async contextPlan(conversationId: string, pending?: string): Promise<ContextPlan | null> {
+    try {
+      return await this.invoke('assistant_context', pending === undefined ? { conversationId } : { conversationId, pending });
+    } catch {
+      return null;
     }
   }
 
@@ -119,7 +156,7 @@ export class AssistantController extends Store<AssistantState> {
     if (reply.trim() === '') return false;
     try {
       const content = await this.invoke('masking_unmask', { conversationId, text: reply });
-      await this.invoke('message_append', { conversationId, role: 'assistant', content, sentContent: reply });
+      await repeatable(this.invoke, 'message_append', { conversationId, role: 'assistant', content, sentContent: reply });
       await this.reloadMessages(conversationId);
       return true;
     } catch (failure) {
@@ -128,8 +165,13 @@ export class AssistantController extends Store<AssistantState> {
     }
   }
 
-  /** Sends the conversation to the connected service and follows the answer. */
-  async ask(conversationId: string): Promise<void> {
+  /**
+   * Sends the conversation to the connected service and follows the answer. `again` asks
+   * for the answer to the newest user message anew ("Yeniden iste"); `continue` asks the
+   * model to go on with a stopped answer ("Devam ettir"). What became of the request is
+   * stored on the messages and shown in their footers.
+   */
+  async ask(conversationId: string, mode?: SendMode): Promise<void> {
     if (this.get().live?.running) return;
     const live: LiveAnswer = {
       conversationId,
@@ -142,12 +184,14 @@ export class AssistantController extends Store<AssistantState> {
     this.patch({ live, notice: null });
     let streamId: string;
     try {
-      const started = await this.invoke('assistant_send', { conversationId });
+      const started = await repeatable(this.invoke, 'assistant_send', mode ? { conversationId, mode } : { conversationId });
       streamId = started.streamId;
       this.patchLive({ streamId, destination: started.destination });
     } catch (failure) {
       this.patch({ live: null });
       this.chat.update({ error: errorText(failure) });
+      // The request may have reached the point of recording its failure on the message.
+      await this.reloadMessages(conversationId);
       return;
     }
     if (this.get().live?.stopping) void this.invoke('assistant_stream_stop', { streamId }).catch(() => undefined);
@@ -155,27 +199,25 @@ export class AssistantController extends Store<AssistantState> {
     let after = 0;
     let from = 0;
     let received = '';
-    let error: string | null = null;
+    let lost: string | null = null;
     for (;;) {
       let state: StreamState;
       try {
         state = await this.invoke('assistant_stream_next', { streamId, after, from });
       } catch (failure) {
-        error = errorText(failure);
+        lost = errorText(failure);
         break;
       }
       received += state.received;
       from = state.receivedBytes;
       this.patchLive({ received });
-      if (state.done) {
-        error = state.error;
-        break;
-      }
+      // How the request ended is stored on its messages; their footers say it.
+      if (state.done) break;
       after = state.version;
     }
     await this.reloadMessages(conversationId);
     this.patch({ live: null });
-    if (error) this.chat.update({ error });
+    if (lost) this.chat.update({ error: lost });
   }
 
   /** The stop button: the service is told to stop; what arrived is kept. */

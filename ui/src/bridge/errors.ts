@@ -6,6 +6,17 @@ export class CommandError extends Error {
   }
 }
 
+/**
+ * A call whose answer never came back: the connection to the core broke after the request
+ * may have arrived. A storing call carries a request identifier, so it is safe to repeat.
+ */
+export class ConnectionLost extends CommandError {
+  constructor(message: string) {
+    super(message);
+    this.name = 'ConnectionLost';
+  }
+}
+
 /** The text form of a failure value: a text stays as it is, anything else is rendered. */
 export function failureText(value: unknown): string {
   if (typeof value === 'string') return value;

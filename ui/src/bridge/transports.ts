@@ -1,7 +1,7 @@
 // The two transports that carry a command call to the core: the window's script message
 // handler, and the loopback HTTP bridge of `orvane serve`. Each answers the JSON result or
 // rejects with a CommandError carrying the failure's text.
-import { CommandError, failureText } from './errors';
+import { CommandError, ConnectionLost, failureText } from './errors';
 
 export type Args = Record<string, unknown>;
 
@@ -66,7 +66,7 @@ export function httpTransport(token: string, fetchImpl: typeof fetch = fetch): T
           body: JSON.stringify(args),
         });
       } catch (failure) {
-        throw new CommandError(failureText(failure));
+        throw new ConnectionLost(failureText(failure));
       }
       const body = await response.text();
       let value: unknown = null;

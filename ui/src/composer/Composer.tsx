@@ -6,6 +6,7 @@ import { draftKey } from './drafts';
 import { markLines, markSegments, marksSummary, MEASURE_EDIT, MeasureBudget, useLiveMarks } from './liveMarks';
 import { MarkedLine } from './MarkedLine';
 import { MaskingOffDialog } from './MaskingOffDialog';
+import { StopAnswerButton } from '../assistant/MessageParts';
 import './composer.css';
 import { useChat } from '../chat/controller';
 import { useDrafts } from './drafts';
@@ -142,6 +143,7 @@ export function Composer({ tray, attach }: { tray?: ComponentChildren; attach?: 
           </button>
           {attach}
           <span class="composer__fill" />
+          <StopAnswerButton />
           <Button variant="primary" disabled={!canSend} onClick={sendNow}>
             {sending ? 'Gönderiliyor…' : 'Gönder'}
           </Button>

@@ -51,7 +51,7 @@ export function PreviewDialog({ preview, dontAsk, onDontAsk, onConfirm, onCancel
       <p class="sent-dialog__intro">
         Aşağıdaki sağ sütun, sunucuya ulaşacak metnin birebir hâlidir. Gerçek değerler ve eşleme tablosu cihazınızdan çıkmaz.
       </p>
-      <PreviewDestination />
+      <PreviewDestination pending={preview.masked} />
       {preview.document && <DocumentReading document={preview.document} />}
       <Columns
         left={<FixablePlainText text={preview.plain} masked={preview.masked} entries={preview.entries} onPick={setFix} />}

@@ -14,7 +14,9 @@ export function SentTextDialog({ message, onClose }: { message: Message; onClose
   const { entries } = useStore(chat);
   const sent = message.sentContent ?? null;
   const shown = useMemo(() => (sent === null ? [] : entries.filter((entry) => sent.includes(entry.token))), [sent, entries]);
-  const unmasked = sent !== null && shown.length === 0;
+  // Kept as written: a sent text stored with masking off (or, before the vault recorded
+  // it, one without a token). A masked text that held nothing to mask is not one.
+  const unmasked = sent !== null && (message.masked === false || ((message.masked ?? null) === null && shown.length === 0));
   return (
     <Dialog width={PREVIEW_WIDTH} heading="Yapay zekâya gönderilen metin" onClose={onClose} class="sent-dialog">
       <p class="sent-dialog__intro">
@@ -35,10 +37,10 @@ export function SentTextDialog({ message, onClose }: { message: Message; onClose
           )
         }
       />
-      {unmasked ? <UnmaskedNotice text={message.content} /> : <MappingSection entries={shown} />}
+      {unmasked ? <UnmaskedNotice text={message.content} delivered={message.delivery !== 'stored'} /> : <MappingSection entries={shown} />}
       <div class="sent-dialog__footer">
         <span class="sent-dialog__spacer" />
-        {sent !== null && <CopyMaskedButton sent={sent} />}
+        {sent !== null && !unmasked && <CopyMaskedButton sent={sent} />}
         <Button variant="primary" onClick={onClose}>
           Kapat
         </Button>
@@ -47,8 +49,8 @@ export function SentTextDialog({ message, onClose }: { message: Message; onClose
   );
 }
 
-/** A message that left as written: says so, and how many personal values it holds today. */
-function UnmaskedNotice({ text }: { text: string }) {
+/** A message kept as written: says so, and how many personal values it holds today. */
+function UnmaskedNotice({ text, delivered }: { text: string; delivered: boolean }) {
   const invoke = useInvoke();
   const [found, setFound] = useState<{ count: number } | { error: string } | null>(null);
   useEffect(() => {
@@ -62,8 +64,12 @@ function UnmaskedNotice({ text }: { text: string }) {
     };
   }, [invoke, text]);
   return (
-    <section class="mapping mapping--unmasked" aria-label="Maskelenmeden gönderildi">
-      <p class="mapping__unmasked-title">Bu mesaj maskelenmeden gönderildi: yazdığınız metin sunucuya olduğu gibi gitti.</p>
+    <section class="mapping mapping--unmasked" aria-label="Maskelenmeden saklandı">
+      <p class="mapping__unmasked-title">
+        {delivered
+          ? 'Bu mesaj maskelenmeden gönderildi: yazdığınız metin sunucuya olduğu gibi gitti.'
+          : 'Bu mesaj maskelenmeden saklandı: gönderilirse yazdığınız metin sunucuya olduğu gibi gider.'}
+      </p>
       <p class="mapping__unmasked-count" data-testid="unmasked-count">
         {found === null
           ? 'Kişisel veriler aranıyor…'

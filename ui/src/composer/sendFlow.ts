@@ -3,7 +3,7 @@
 // conversation on its first message. The draft is emptied only once the text is on its way,
 // and put back when the send fails.
 import { serviceKey, useService } from '../state/services';
-import { errorText, type Invoke } from '../bridge';
+import { errorText, repeatable, type Invoke } from '../bridge';
 import { Store } from '../state/store';
 import type { ChatController } from '../chat/controller';
 import type { MaskEntry } from '../chat/model';
@@ -54,8 +54,8 @@ export function deriveTitle(text: string): string {
   return line;
 }
 
-/** Called once a message is stored as sent: its conversation, the text that left, whether it was masked. */
-export type AfterSend = (conversationId: string, sent: string, masked: boolean) => Promise<void> | void;
+/** Called once a message is stored: its conversation, the text that leaves, whether it was masked, its id. */
+export type AfterSend = (conversationId: string, sent: string, masked: boolean, messageId: string | null) => Promise<void> | void;
 
 export class SendFlow extends Store<PreviewState> {
   /** Told after a file's text has been stored in a conversation (the documents list). */
@@ -199,9 +199,10 @@ export class SendFlow extends Store<PreviewState> {
       }
       let entries: MaskEntry[] | null = null;
       let sent = trimmed;
+      let messageId: string | null = null;
       if (document) {
         // The core stores the file's own text, masked or not, with the file linked.
-        const result = await this.invoke('document_commit', {
+        const result = await repeatable(this.invoke, 'document_commit', {
           jobId: document.jobId,
           conversationId,
           masked,
@@ -209,12 +210,19 @@ export class SendFlow extends Store<PreviewState> {
         if (masked) entries = result.entries ?? [];
         else if (created) entries = [];
         sent = result.masked ?? '';
+        messageId = result.messageId ?? null;
       } else if (masked) {
-        const result = await this.invoke('masking_commit', { request: { conversationId, text: trimmed } });
+        const result = await repeatable(this.invoke, 'masking_commit', { request: { conversationId, text: trimmed } });
         entries = result.entries ?? [];
         sent = result.masked;
+        messageId = result.messageId ?? null;
       } else {
-        await this.invoke('message_append', { conversationId, role: 'user', content: trimmed, sentContent: trimmed });
+        messageId = await repeatable(this.invoke, 'message_append', {
+          conversationId,
+          role: 'user',
+          content: trimmed,
+          sentContent: trimmed,
+        });
         if (created) entries = [];
       }
       stored = true;
@@ -228,7 +236,7 @@ export class SendFlow extends Store<PreviewState> {
       const notSaved = await saved;
       if (notSaved !== null) this.chat.update({ error: notSaved });
       this.chat.update({ sending: false });
-      await this.afterSend?.(conversationId, sent, masked);
+      await this.afterSend?.(conversationId, sent, masked, messageId);
     } catch (failure) {
       this.chat.update({ error: errorText(failure) });
     } finally {

@@ -10,8 +10,8 @@ export interface RuleRow {
 
 export const RULE_ROWS: readonly RuleRow[] = [
   { id: 'tckn', label: 'T.C. kimlik no', token: '[TCKN_1]' },
-  { id: 'vkn', label: 'Vergi no ve IBAN', token: '[VKN_1]' },
-  { id: 'tel', label: 'Telefon ve e-posta', token: '[TEL_1]' },
+  { id: 'vkn', label: 'Vergi no ve IBAN', token: '[VKN_1] · [IBAN_1]' },
+  { id: 'tel', label: 'Telefon ve e-posta', token: '[TEL_1] · [EPOSTA_1]' },
   { id: 'esas', label: 'Esas / karar no', token: '[ESAS_1]' },
   { id: 'kisi', label: 'Kişi adı', token: '[KİŞİ_1]', mediumConfidence: true },
   { id: 'kurum', label: 'Kurum / şirket', token: '[KURUM_1]', mediumConfidence: true },

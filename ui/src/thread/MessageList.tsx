@@ -3,7 +3,7 @@
 // ones are added a batch at a time as the reader scrolls up, first from those already loaded,
 // then from the core a page at a time, and what the reader looks at stays where it was.
 import type { ComponentChildren } from 'preact';
-import { useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { MaskEntry, Message } from '../chat/model';
 import { MessageView } from './MessageView';
 
@@ -92,6 +92,20 @@ export function MessageList(props: Props) {
       anchor.current = null;
     }
   });
+
+  // The answer arriving grows the list without a new message: while the reader is at the
+  // bottom, the list follows it.
+  const empty = messages.length === 0;
+  useEffect(() => {
+    const el = scroller.current;
+    const content = list.current;
+    if (!el || !content || typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(() => {
+      if (atBottom.current) el.scrollTop = el.scrollHeight;
+    });
+    observer.observe(content);
+    return () => observer.disconnect();
+  }, [empty]);
 
   const onScroll = () => {
     const el = scroller.current;

@@ -1,7 +1,8 @@
 import { useMemo } from 'preact/hooks';
-import { AssistantMessage, UserMessageActions } from '../assistant/MessageParts';
+import { AssistantMessage, DeliveryLine, ResendButton, UserMessageActions } from '../assistant/MessageParts';
 import { IconShieldCheck, IconWarning } from '../controls';
 import { Collapsible } from '../controls';
+import { userFooter } from '../assistant/delivery';
 import { userMessageView, type MaskEntry, type Message, type Segment } from '../chat/model';
 
 /** Text and entity segments; each entity shows its real value and the token it leaves as. */
@@ -28,12 +29,8 @@ export function MessageView({ message, entries, onShowSent }: { message: Message
 
 function UserMessage({ message, entries, onShowSent }: { message: Message; entries: MaskEntry[]; onShowSent: () => void }) {
   const view = useMemo(() => userMessageView(message, entries), [message, entries]);
-  const footer =
-    view.maskedCount > 0
-      ? `${view.maskedCount} kişisel veri maskelenerek gönderildi`
-      : typeof view.sent === 'string'
-        ? 'Maskelemeden gönderildi'
-        : null;
+  const footer = useMemo(() => userFooter(message, view.maskedCount), [message, view.maskedCount]);
+  const shown = footer.masking !== null || footer.delivery !== null || typeof view.sent === 'string';
   return (
     <div class="msg msg--user">
       <div class="msg__bubble">
@@ -41,15 +38,17 @@ function UserMessage({ message, entries, onShowSent }: { message: Message; entri
           <Segments segments={view.segments} />
         </Collapsible>
       </div>
-      {footer && (
-        <div class={`msg__footer${view.maskedCount > 0 ? '' : ' msg__footer--unmasked'}`}>
-          {/* A message that left as written carries a warning, never the shield. */}
-          {view.maskedCount > 0 ? <IconShieldCheck /> : <IconWarning aria-hidden="true" />}
-          <span>{footer}</span>
+      {shown && (
+        <div class={`msg__footer${footer.masking?.tone === 'warning' ? ' msg__footer--unmasked' : ''}`}>
+          {/* A message kept as written carries a warning, never the shield. */}
+          {footer.masking && (footer.masking.tone === 'warning' ? <IconWarning aria-hidden="true" /> : <IconShieldCheck />)}
+          {footer.masking && <span>{footer.masking.text}</span>}
+          {footer.delivery && <DeliveryLine line={footer.delivery} />}
+          {footer.canResend && <ResendButton />}
           <button type="button" class="msg__sent-link" onClick={onShowSent}>
             Ne gönderildi?
           </button>
-          <UserMessageActions message={message} />
+          <UserMessageActions message={message} canCopyMasked={footer.canCopyMasked} />
         </div>
       )}
     </div>
