@@ -181,30 +181,16 @@ CliResult<Request> parse_json_request(const std::string& input) {
   request.text = text->get<std::string>();
 
   if (const auto dict = json.find("dictionary"); dict != json.end() && !dict->is_null()) {
-    if (!dict->is_array()) return error("`dictionary`: " + wrong_type("dizi", *dict));
-    for (std::size_t i = 0; i < dict->size(); ++i) {
-      const Json& item = (*dict)[i];
-      const std::string where = "`dictionary[" + std::to_string(i) + "]`: ";
-      if (!item.is_object()) return error(where + wrong_type("nesne", item));
-      const auto value = item.find("value");
-      if (value == item.end() || !value->is_string()) return error(where + "`value` metni eksik");
-      const auto kind_json = item.find("kind");
-      if (kind_json == item.end()) return error(where + "`kind` eksik");
-      const auto kind = entity_kind_from_json(*kind_json);
-      if (!kind) return error(where + "`kind`: " + kind.error());
-      request.dictionary.push_back({value->get<std::string>(), *kind});
-    }
+    auto entries = dict_entries_from_json(*dict, "dictionary");
+    if (!entries) return error(entries.error());
+    request.dictionary = std::move(*entries);
   }
 
   if (const auto rules = json.find("rules"); rules != json.end() && !rules->is_null()) {
-    if (!rules->is_object()) return error("`rules`: " + wrong_type("nesne", *rules));
-    MaskingRules map;
-    for (const auto& [id, on] : rules->items()) {
-      if (!on.is_boolean()) return error("`rules." + id + "`: " + wrong_type("mantıksal değer", on));
-      map[id] = on.get<bool>();
-    }
-    if (auto bad = first_unknown_rule(map)) return std::unexpected(unknown_rule(*bad));
-    request.kinds = enabled_kinds(map);
+    auto map = rule_map_from_json(*rules, "rules");
+    if (!map) return error(map.error());
+    if (auto bad = first_unknown_rule(*map)) return std::unexpected(unknown_rule(*bad));
+    request.kinds = enabled_kinds(*map);
   }
 
   if (const auto enabled = json.find("enabled"); enabled != json.end() && !enabled->is_null()) {

@@ -93,26 +93,6 @@ Result<Json> masking_commit(AppState& state, const MaskRequest& request, const s
   });
 }
 
-// The `entries` of dictionary_add_many: a list of {"value", "kind"}.
-Decoded<std::vector<DictEntry>> dict_entries_from_json(const Json& value) {
-  if (!value.is_array()) return std::unexpected(wrong_type("liste", value));
-  std::vector<DictEntry> entries;
-  entries.reserve(value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const Json& item = value[i];
-    const std::string at = "`entries[" + std::to_string(i) + "]`";
-    if (!item.is_object()) return std::unexpected(at + ": " + wrong_type("nesne", item));
-    auto text = item.find("value");
-    if (text == item.end() || !text->is_string()) return std::unexpected(at + ": `value` metin olmalı");
-    auto kind = item.find("kind");
-    if (kind == item.end()) return std::unexpected(at + ": `kind` anahtarı eksik");
-    auto decoded = entity_kind_from_json(*kind);
-    if (!decoded) return std::unexpected(at + ": " + decoded.error());
-    entries.push_back({text->get<std::string>(), *decoded});
-  }
-  return entries;
-}
-
 // A sync command whose binder reads nothing.
 template <class Run>
 Command plain(std::string name, Run run) {
@@ -218,7 +198,8 @@ void register_data(Dispatcher& d) {
     };
   }));
   d.add(Command::sync("dictionary_add_many", [](Args& a) -> SyncRun {
-    auto entries = a.value<std::vector<DictEntry>>("entries", dict_entries_from_json);
+    auto entries = a.value<std::vector<DictEntry>>(
+        "entries", [](const Json& value) { return dict_entries_from_json(value, "entries"); });
     return [entries](AppState& state) {
       return on_vault(state, [&](Vault& v) { return v.add_dictionary_entries(entries); },
                       [&](std::size_t added) {

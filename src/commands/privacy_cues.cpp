@@ -36,7 +36,7 @@ Status set_ask_before_send(Vault& vault, const std::string& conversation, bool a
   const auto exists = [&](const std::string& id) {
     return std::ranges::any_of(*conversations, [&](const Conversation& c) { return c.id == id; });
   };
-  if (!exists(conversation)) return fail(AppError::other("sohbet bulunamadı"));
+  if (!exists(conversation)) return fail(AppError::conversation_not_found());
   auto ids = conversations_without_preview(vault);
   if (!ids) return fail(ids.error());
   std::vector<std::string> kept;

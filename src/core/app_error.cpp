@@ -87,7 +87,7 @@ AppError AppError::database_fault(DatabaseFault fault) {
     case DatabaseFault::Corrupt:
       return database("Kasa dosyası bozulmuş. Bir kasa yedeğinden geri yükleyin.");
     case DatabaseFault::MissingConversation:
-      return other("sohbet bulunamadı");
+      return conversation_not_found();
     case DatabaseFault::Disk:
       return database("Kasa dosyası okunurken ya da yazılırken disk hatası oluştu; değişiklik kaydedilmedi. Diski denetleyip yeniden deneyin.");
     case DatabaseFault::Unexpected:

@@ -43,6 +43,8 @@ class AppError {
   static AppError database(std::string text) { return AppError(Kind::Database, std::move(text)); }
   static AppError io(std::string text) { return AppError(Kind::Io, std::move(text)); }
   static AppError other(std::string text) { return AppError(Kind::Other, std::move(text)); }
+  // "sohbet bulunamadı": the conversation named is not in the vault.
+  static AppError conversation_not_found() { return other("sohbet bulunamadı"); }
 
   // Conversions from the errors of the libraries the core uses.
   // SQLCipher: an error text containing "not a database" or "encrypted" means the key
