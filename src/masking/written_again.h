@@ -1,13 +1,13 @@
-// Values a text names in their proper form and types again, in a line typed in lower case
-// (`rules::typed_lines`), with or without Turkish letters, as chat exports and quick notes do: "sukru ocak" after
+// Values a text names in their proper form and writes again elsewhere in another case or
+// without Turkish letters, as chat exports and quick notes do: "sukru ocak" after
 // "Şükrü Ocak", "toprak yapi market" after "Toprak Yapı Market Ltd. Şti.". The people and
 // companies found so far are looked for again by their words' `ascii_skeleton`:
 //   - a company by its name without the legal form, two words or more;
-//   - a person by the whole name, and in lower case by each part of it, a part that is also
-//     a common word ("gunes", "su") only where a typed name has its cue ("su hanim",
+//   - a person by the whole name, and, in lower case, by each part of it; a part that is
+//     also a common word ("gunes", "su") only where a typed name has its cue ("su hanim",
 //     "esim gunes").
-// The last word may carry a suffix typed without an apostrophe ("toprak yapinin"): the span
-// ends where the name does.
+// In a line typed in lower case (`rules::typed_lines`) the last word may carry a suffix
+// typed without an apostrophe ("toprak yapinin"): the span ends where the name does.
 #pragma once
 
 #include <string_view>
