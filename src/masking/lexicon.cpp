@@ -100,7 +100,6 @@ void insert_folded(FlatWordSet& set, const List& list, std::uint8_t bit) {
 // tables (gazetteer, lexicon, proper nouns) need no preparing: see word_tables.h.
 struct Lists {
   FlatWordSet short_lists;  // given names, titles, roles, titles after, calendar words
-  FlatWordSet typed_given;  // ascii_skeleton of the given names, titles and roles
   FlatWordSet legal_stems;
   FlatWordSet legal_prefix_stems;
   std::size_t longest_prefix_stem = 0;
@@ -116,16 +115,6 @@ struct Lists {
         "kasım", "aralık", "pazartesi", "salı", "çarşamba", "perşembe", "cuma", "cumartesi", "pazar"};
     for (std::string_view word : kCalendarWords) short_lists.insert(word, kCalendarWord);
     short_lists.build();
-    for (std::string_view name : lists::given_names()) {
-      const std::string folded = fold_key(name);
-      const bool common = word_tables::kLexicon.contains(folded) ||
-                          (short_lists.lists_of(folded) & kCalendarWord) != 0;
-      typed_given.insert(ascii_skeleton(folded), common ? kTypedGiven | kTypedGivenCommon : kTypedGiven);
-    }
-    for (const auto& list : {lists::titles(), lists::roles(), lists::titles_after()}) {
-      for (std::string_view word : list) typed_given.insert(ascii_skeleton(fold_key(word)), kTypedTitleOrRole);
-    }
-    typed_given.build();
     for (std::string_view stem : lists::legal_terms()) {
       std::string folded = fold_key(stem);
       if (char_count(folded) >= kPrefixStemChars) {
@@ -139,6 +128,31 @@ struct Lists {
     for_each_line(word_tables::kLexiconSuffixes, [&](std::string_view line) { suffixes.push_back(line); });
   }
 };
+
+// The given names, titles and roles as typed without Turkish letters: made on first need,
+// which only a text with typed lines or a name to find again has.
+struct TypedLists {
+  FlatWordSet words;
+
+  explicit TypedLists(const FlatWordSet& short_lists) {
+    for (std::string_view name : lists::given_names()) {
+      const std::string folded = fold_key(name);
+      const bool common = word_tables::kLexicon.contains(folded) || (short_lists.lists_of(folded) & kCalendarWord) != 0;
+      words.insert(ascii_skeleton(folded), common ? kTypedGiven | kTypedGivenCommon : kTypedGiven);
+    }
+    for (const auto& list : {lists::titles(), lists::roles(), lists::titles_after()}) {
+      for (std::string_view word : list) words.insert(ascii_skeleton(fold_key(word)), kTypedTitleOrRole);
+    }
+    words.build();
+  }
+};
+
+const Lists& own_lists();
+
+const FlatWordSet& typed_lists() {
+  static const TypedLists* instance = new TypedLists(own_lists().short_lists);
+  return instance->words;
+}
 
 const Lists& own_lists() {
   static std::once_flag once;
@@ -207,17 +221,17 @@ bool is_typed_name(std::string_view skeleton) { return word_tables::kTypedNames.
 bool is_typed_proper_common(std::string_view skeleton) { return word_tables::kTypedProperCommon.contains(skeleton); }
 bool is_typed_place(std::string_view skeleton) { return word_tables::kTypedPlaces.contains(skeleton); }
 bool is_typed_title_or_role(std::string_view skeleton) {
-  return (own_lists().typed_given.lists_of(skeleton) & kTypedTitleOrRole) != 0;
+  return (typed_lists().lists_of(skeleton) & kTypedTitleOrRole) != 0;
 }
 
 TypedGivenName typed_given_name(std::string_view skeleton) {
-  const std::uint8_t bits = own_lists().typed_given.lists_of(skeleton);
+  const std::uint8_t bits = typed_lists().lists_of(skeleton);
   return {.given = (bits & kTypedGiven) != 0, .common = (bits & kTypedGivenCommon) != 0};
 }
 
 Listed listed(std::string_view folded) {
   const std::uint8_t bits = short_lists_of(folded);
-  return {.given_name = (bits & kGivenName) != 0 || word_tables::kGivenNames.contains(folded),
+  return {.given_name = (bits & kGivenName) != 0,
           .title = (bits & kTitle) != 0,
           .role = (bits & kRole) != 0,
           .title_after = (bits & kTitleAfter) != 0,

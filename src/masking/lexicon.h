@@ -64,7 +64,7 @@ struct TypedGivenName {
 TypedGivenName typed_given_name(std::string_view skeleton);
 
 // The short lists above that hold a word, from one look-up, for a caller that asks
-// several of them about the same word.
+// several of them about the same word (`given_name`: the program's list only).
 struct Listed {
   bool given_name = false;
   bool title = false;

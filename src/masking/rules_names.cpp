@@ -61,7 +61,7 @@ Cls classify(const Words& words, std::size_t i) {
        (i + 1 < words.size() && words[i + 1].numeric && is_single_space(words.gap_after(i))))) {
     return Cls::Stop;
   }
-  if (listed.given_name) return Cls::Given;
+  if (listed.given_name || lexicon::is_given_name(f)) return Cls::Given;
   if (lexicon::is_legal_term(f)) return Cls::Stop;
   // An acronym (TMK, UYAP, GES); short surnames in capitals (KOÇ, TUNÇ) are words.
   if (w.all_caps && w.chars <= 4 && !lexicon::is_common_word(f) && !lexicon::is_proper_noun(f) &&
