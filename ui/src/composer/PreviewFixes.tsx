@@ -7,7 +7,7 @@ import { entriesForMessage, splitSegments, type MaskEntry } from '../chat/model'
 import { Button } from '../controls';
 import { ruleShownOn, type RuleId } from '../settings/maskingSettings';
 import { RULE_ROWS } from '../settings/rules';
-import { maskFromNowOn, neverMask, selectedIn } from './previewFixes';
+import { kindsFor, maskFromNowOn, neverMask, selectedIn } from './previewFixes';
 import { useSendFlow } from './sendFlow';
 import { useMasking } from '../settings/maskingSettings';
 
@@ -68,9 +68,13 @@ export function FixBar({ fix, onDone }: { fix: Fix; onDone: () => void }) {
   const masking = useMasking();
   const sendFlow = useSendFlow();
   const { value: settings } = useStore(masking);
-  // A kind whose rule is off would not be masked even from the dictionary.
-  const kinds = RULE_ROWS.filter((row) => ruleShownOn(settings, row.id));
-  const [kind, setKind] = useState(kinds.some((k) => k.id === 'kisi') ? 'kisi' : (kinds[0]?.id ?? 'kisi'));
+  // The kinds the value can be, the likeliest first; a kind whose rule is off would not be
+  // masked even from the dictionary.
+  const fitting = fix.type === 'mask' ? kindsFor(fix.value) : [];
+  const kinds = fitting
+    .map((id) => RULE_ROWS.find((row) => row.id === id))
+    .filter((row): row is (typeof RULE_ROWS)[number] => row !== undefined && ruleShownOn(settings, row.id));
+  const [kind, setKind] = useState<string>(kinds[0]?.id ?? 'kisi');
   const [busy, setBusy] = useState(false);
   const group = useRef<HTMLDivElement>(null);
   useEffect(() => {
