@@ -255,17 +255,13 @@ std::vector<Candidate> detect(std::string_view text, const DictionaryMatcher& di
   const NamedPeople people{found, known.people(), dictionary_people};
   std::vector<Candidate> more;
   if (!people.empty()) find_parts(words, lines, people, kept, more);
-  // Then the people and companies found, typed again in lower case or without Turkish
-  // letters; they lie outside the parts too.
-  if (!more.empty()) {
-    std::vector<Candidate> with_parts = kept;
-    with_parts.insert(with_parts.end(), more.begin(), more.end());
-    std::ranges::sort(with_parts, {}, &Candidate::start);
-    find_written_again(text, words, lines, typed, with_parts, more);
-    std::ranges::stable_sort(more, {}, &Candidate::start);
-  } else {
-    find_written_again(text, words, lines, typed, kept, more);
-  }
+  // Then the people and companies found, written again in another case or without Turkish
+  // letters, outside the spans and parts so far.
+  std::vector<Candidate> so_far = kept;
+  so_far.insert(so_far.end(), more.begin(), more.end());
+  std::ranges::sort(so_far, {}, &Candidate::start);
+  find_written_again(text, words, lines, typed, so_far, more);
+  std::ranges::stable_sort(more, {}, &Candidate::start);
   if (more.empty()) return kept;
   take_hyphenated_surnames(text, more);
   // The parts lie outside every kept span by construction: mostly a merge does.
